@@ -1,0 +1,1 @@
+// Lets a folder library build before its first source exists.
