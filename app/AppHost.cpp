@@ -1,0 +1,354 @@
+#include "app/AppHost.h"
+
+#include "kit/host/BufferFade.h"
+#include "kit/host/RtAudioDriver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+namespace orvelle {
+namespace {
+
+// Expected length of a channel message from its status byte.
+size_t ChannelMessageLength(uint8_t status) {
+  const uint8_t kind = status >> 4;
+  return (kind == 0xC || kind == 0xD) ? 2 : 3;
+}
+
+} // namespace
+
+AppHost::Backends AppHost::SystemBackends() {
+  Backends b;
+  b.makeAudioDriver = [](uint32_t driverType) {
+    return kit::CreateRtAudioDriver(driverType, &AppHost::AudioErrorCallback);
+  };
+  b.makeMidiInput = [](uint32_t driverType, std::string& error) {
+    return kit::CreateRtMidiInput(driverType == kit::kDriverJack, error);
+  };
+  b.makeMidiOutput = [](uint32_t driverType, std::string& error) {
+    return kit::CreateRtMidiOutput(driverType == kit::kDriverJack, error);
+  };
+  b.showMessage = [](const std::string& text, const std::string& title) {
+    std::cerr << title << ": " << text << "\n";
+  };
+  return b;
+}
+
+AppHost::AppHost(std::unique_ptr<kit::IPlugAPP> plugin, Backends backends, std::string settingsPath)
+  : mPlugin(std::move(plugin)), mBackends(std::move(backends)), mSettingsPath(std::move(settingsPath)) {}
+
+AppHost::~AppHost() {
+  mShuttingDown.store(true);
+  CloseStream();
+  if (mMidiIn) {
+    mMidiIn->CancelHandler();
+    mMidiIn->ClosePort();
+  }
+  if (mMidiOut)
+    mMidiOut->ClosePort();
+  mMidiIn.reset();
+  mMidiOut.reset();
+  mDriver.reset();
+  mPlugin.reset();
+}
+
+void AppHost::Initialise() {
+  if (!mSettingsPath.empty())
+    mCurrentSettings = kit::LoadHostSettings(mSettingsPath);
+  RecreateAudioDriver();
+  if (CreateMidiPorts() && !NoIO())
+    SelectMidiPorts();
+  mPlugin->OnParamReset(kit::EParamSource::kReset);
+}
+
+bool AppHost::RecreateAudioDriver() {
+  CloseStream();
+  mDriver.reset();
+  mAudioDevices = {};
+  if (NoIO())
+    return true;
+  if (mBackends.makeAudioDriver)
+    mDriver = mBackends.makeAudioDriver(mCurrentSettings.driverType);
+  mAudioDevices = kit::ProbeAudioDevices(mDriver.get());
+  return mDriver != nullptr;
+}
+
+bool AppHost::ReprobeDriver() { return RecreateAudioDriver(); }
+
+std::optional<uint32_t> AppHost::ResolveDevice(const std::string& name, bool input, bool& substituted) {
+  if (auto id = mAudioDevices.Find(name, input))
+    return id;
+  const auto fallback = input ? mAudioDevices.defaultInput : mAudioDevices.defaultOutput;
+  if (!fallback)
+    return std::nullopt;
+  substituted = true;
+  const auto& ids = input ? mAudioDevices.inputIds : mAudioDevices.outputIds;
+  if (!ids.empty()) {
+    std::string& stored = input ? mCurrentSettings.audioInputDevice : mCurrentSettings.audioOutputDevice;
+    stored = mAudioDevices.Name(*fallback);
+  }
+  return fallback;
+}
+
+uint32_t AppHost::OfferedSampleRate(std::optional<uint32_t> inputId, uint32_t outputId) {
+  const std::vector<uint32_t> offered = mAudioDevices.CommonSampleRates(inputId, outputId);
+  const auto isOffered = [&](uint32_t rate) {
+    return std::find(offered.begin(), offered.end(), rate) != offered.end();
+  };
+  const uint32_t wanted = mCurrentSettings.sampleRate;
+  if (offered.empty() || isOffered(wanted))
+    return wanted;
+  if (isOffered(kit::kDefaultSampleRate))
+    return kit::kDefaultSampleRate;
+  return offered.front();
+}
+
+bool AppHost::ApplyAudioDevices() {
+  if (NoIO())
+    return true;
+  // JACK is one server for both directions, so the input goes by the output's name.
+  const std::string& inputName = mCurrentSettings.driverType == kit::kDriverJack
+                                   ? mCurrentSettings.audioOutputDevice
+                                   : mCurrentSettings.audioInputDevice;
+  bool changed = false;
+  // A machine without any input device plays output-only instead of not at all.
+  const std::optional<uint32_t> inputId = ResolveDevice(inputName, true, changed);
+  const std::optional<uint32_t> outputId = ResolveDevice(mCurrentSettings.audioOutputDevice, false, changed);
+  if (outputId) {
+    const uint32_t rate = OfferedSampleRate(inputId, *outputId);
+    changed = changed || rate != mCurrentSettings.sampleRate;
+    mCurrentSettings.sampleRate = rate;
+  }
+  if (changed)
+    SaveSettings();
+  if (!outputId) {
+    if (mBackends.showMessage)
+      mBackends.showMessage("Please check the audio settings", "Error");
+    return false;
+  }
+  return OpenAudioStream(inputId, *outputId, mCurrentSettings.sampleRate, mCurrentSettings.bufferSize);
+}
+
+bool AppHost::OpenAudioStream(std::optional<uint32_t> inputId, uint32_t outputId, uint32_t sampleRate,
+                              uint32_t bufferFrames) {
+  CloseStream();
+  if (!mDriver)
+    return false;
+  const int pluginInputs = mPlugin->NInChans();
+  const int pluginOutputs = mPlugin->NOutChans();
+  mBufferFrames = bufferFrames;
+  mBlockCursor = 0;
+  mStartCounter = 0;
+  mCarrying = false;
+  mStopRequested.store(false);
+  mStopAcknowledged.store(false);
+
+  // The plug-in is prepared before any audio runs.
+  mSampleRate = sampleRate;
+  mPlugin->SetBlockSize(static_cast<int>(kHostBlockSize));
+  mPlugin->SetSampleRate(mSampleRate);
+  mPlugin->ResetDsp();
+
+  // All inputs, then one, then output only.
+  std::vector<int> attempts;
+  if (inputId && pluginInputs > 0) {
+    attempts.push_back(pluginInputs);
+    if (pluginInputs >= 2)
+      attempts.push_back(1);
+  }
+  attempts.push_back(0);
+  const kit::AudioStreamSide output{outputId, static_cast<uint32_t>(pluginOutputs), 0};
+  int openedInputs = -1;
+  uint32_t frames = bufferFrames;
+  for (int inputs : attempts) {
+    const kit::AudioStreamSide input{inputId.value_or(0), static_cast<uint32_t>(inputs), 0};
+    frames = bufferFrames;
+    if (mDriver->OpenStream(output, inputs > 0 ? &input : nullptr, sampleRate, frames,
+                            &AppHost::HostAudioCallback, this)) {
+      openedInputs = inputs;
+      break;
+    }
+  }
+  if (openedInputs < 0)
+    return false;
+
+  mBufferFrames = frames;
+  mOpenedInputChannels = openedInputs;
+  mOpenedOutputChannels = pluginOutputs;
+  if (mInputPointers.size() < static_cast<size_t>(pluginInputs))
+    mInputPointers.resize(static_cast<size_t>(pluginInputs));
+  if (mOutputPointers.size() < static_cast<size_t>(pluginOutputs))
+    mOutputPointers.resize(static_cast<size_t>(pluginOutputs));
+  mSilentInput.assign(std::max(frames, kHostBlockSize), 0.0);
+  mCarryInput.assign(static_cast<size_t>(openedInputs) * kHostBlockSize, 0.0);
+  mCarryOutput.assign(static_cast<size_t>(pluginOutputs) * kHostBlockSize, 0.0);
+
+  if (!mDriver->StartStream())
+    return false;
+  mActiveSettings = mCurrentSettings;
+  return true;
+}
+
+void AppHost::CloseStream() {
+  if (!mDriver || !mDriver->IsStreamOpen())
+    return;
+  if (mDriver->IsStreamRunning()) {
+    mStopRequested.store(true, std::memory_order_release);
+    for (int waited = 0; !mStopAcknowledged.load(std::memory_order_acquire) && waited < kStopWaitLimitMs;
+         waited += kStopPollMs)
+      std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
+    mDriver->AbortStream();
+  }
+  mDriver->CloseStream();
+}
+
+bool AppHost::CreateMidiPorts() {
+  if (NoIO())
+    return true;
+  std::string error = "MIDI is unavailable";
+  auto input = mBackends.makeMidiInput ? mBackends.makeMidiInput(mCurrentSettings.driverType, error) : nullptr;
+  if (!input) {
+    std::cerr << "\n" << error << "\n\n";
+    return false;
+  }
+  mMidiIn = std::move(input);
+  auto output = mBackends.makeMidiOutput ? mBackends.makeMidiOutput(mCurrentSettings.driverType, error) : nullptr;
+  if (!output) {
+    std::cerr << "\n" << error << "\n\n";
+    return false;
+  }
+  mMidiOut = std::move(output);
+  mMidiIn->SetHandler(&AppHost::MidiInputCallback, this);
+  mMidiInputPorts = mMidiIn->PortNames();
+  mMidiOutputPorts = mMidiOut->PortNames();
+  return true;
+}
+
+void AppHost::SelectMidiPorts() {
+  if (mMidiIn && !mMidiIn->OpenPort(mCurrentSettings.midiInputPort))
+    mMidiIn->ClosePort();
+  if (mMidiOut && !mMidiOut->OpenPort(mCurrentSettings.midiOutputPort))
+    mMidiOut->ClosePort();
+  mMidiChannelFilter.store(mCurrentSettings.midiInputChannel);
+}
+
+bool AppHost::SaveSettings() {
+  return !mSettingsPath.empty() && kit::SaveHostSettings(mSettingsPath, mCurrentSettings);
+}
+
+void AppHost::AudioErrorCallback(const std::string& text) {
+  std::cerr << "\nerrorCallback: " << text << "\n\n";
+}
+
+void AppHost::MidiInputCallback(double, const unsigned char* bytes, size_t size, void* user) {
+  auto* host = static_cast<AppHost*>(user);
+  if (host == nullptr || bytes == nullptr || size == 0 || host->mShuttingDown.load())
+    return;
+  const uint8_t status = bytes[0];
+  if (status == 0xF0) {
+    host->mPlugin->PushLongMidiFromDevice(bytes, size);
+    return;
+  }
+  // Only complete channel messages with proper data bytes reach the plug-in.
+  if (status < 0x80 || status >= 0xF0)
+    return;
+  const size_t length = ChannelMessageLength(status);
+  if (size < length)
+    return;
+  for (size_t i = 1; i < length; ++i) {
+    if (bytes[i] >= 0x80)
+      return;
+  }
+  const uint32_t channel = host->mMidiChannelFilter.load();
+  if (channel != 0 && (status & 0x0F) != channel - 1)
+    return;
+  kit::IMidiMsg msg;
+  msg.mStatus = status;
+  msg.mData1 = bytes[1];
+  msg.mData2 = length == 3 ? bytes[2] : 0;
+  host->mPlugin->PushMidiFromDevice(msg);
+}
+
+void AppHost::PointExtraInputsAtSilence(int from) {
+  if (from >= static_cast<int>(mInputPointers.size()))
+    return;
+  std::fill_n(mSilentInput.data(), kHostBlockSize, 0.0);
+  for (size_t c = static_cast<size_t>(from); c < mInputPointers.size(); ++c)
+    mInputPointers[c] = mSilentInput.data();
+}
+
+void AppHost::RunBlockInPlace(const double* input, int nIn, double* output, uint32_t frames,
+                              uint32_t offset) {
+  for (int c = 0; c < nIn; ++c)
+    mInputPointers[static_cast<size_t>(c)] = input + static_cast<size_t>(c) * frames + offset;
+  PointExtraInputsAtSilence(nIn);
+  for (int c = 0; c < mOpenedOutputChannels; ++c)
+    mOutputPointers[static_cast<size_t>(c)] = output + static_cast<size_t>(c) * frames + offset;
+  mPlugin->ProcessHostBlock(mInputPointers.data(), mOutputPointers.data(), static_cast<int>(kHostBlockSize));
+}
+
+void AppHost::RunHostBlocks(const double* input, int nIn, double* output, uint32_t frames) {
+  // Whole blocks are rendered straight into the device buffers. Any other size switches to the
+  // carry buffers for the rest of the stream: each block is rendered once its 64 input frames
+  // have arrived and played out over the following callbacks, so no block reaches past a buffer.
+  if (!mCarrying && frames % kHostBlockSize != 0)
+    mCarrying = true;
+  if (!mCarrying) {
+    for (uint32_t offset = 0; offset < frames; offset += kHostBlockSize)
+      RunBlockInPlace(input, nIn, output, frames, offset);
+    return;
+  }
+  uint32_t done = 0;
+  while (done < frames) {
+    const uint32_t run = std::min(kHostBlockSize - mBlockCursor, frames - done);
+    for (int c = 0; c < nIn; ++c)
+      std::memcpy(&mCarryInput[static_cast<size_t>(c) * kHostBlockSize + mBlockCursor],
+                  input + static_cast<size_t>(c) * frames + done, run * sizeof(double));
+    for (int c = 0; c < mOpenedOutputChannels; ++c)
+      std::memcpy(output + static_cast<size_t>(c) * frames + done,
+                  &mCarryOutput[static_cast<size_t>(c) * kHostBlockSize + mBlockCursor], run * sizeof(double));
+    mBlockCursor += run;
+    done += run;
+    if (mBlockCursor == kHostBlockSize) {
+      mBlockCursor = 0;
+      for (int c = 0; c < nIn; ++c)
+        mInputPointers[static_cast<size_t>(c)] = &mCarryInput[static_cast<size_t>(c) * kHostBlockSize];
+      PointExtraInputsAtSilence(nIn);
+      for (int c = 0; c < mOpenedOutputChannels; ++c)
+        mOutputPointers[static_cast<size_t>(c)] = &mCarryOutput[static_cast<size_t>(c) * kHostBlockSize];
+      mPlugin->ProcessHostBlock(mInputPointers.data(), mOutputPointers.data(), static_cast<int>(kHostBlockSize));
+    }
+  }
+}
+
+int AppHost::HostAudioCallback(void* output, void* input, unsigned int frames, double, unsigned int,
+                               void* user) {
+  auto* host = static_cast<AppHost*>(user);
+  auto* out = static_cast<double*>(output);
+  auto* in = static_cast<double*>(input);
+  const int nIn = in != nullptr ? host->mOpenedInputChannels : 0;
+  const int nOut = out != nullptr ? host->mOpenedOutputChannels : 0;
+  const bool stopRequested = host->mStopRequested.load(std::memory_order_acquire);
+  const bool fade = host->mStartCounter == 0 || stopRequested;
+  if (host->mStopAcknowledged.load(std::memory_order_relaxed)) {
+    if (out != nullptr)
+      std::fill_n(out, static_cast<size_t>(nOut) * frames, 0.0);
+  } else {
+    if (fade)
+      kit::ApplyBufferFade(in, nIn, frames, stopRequested);
+    if (out != nullptr)
+      host->RunHostBlocks(in, nIn, out, frames);
+    if (fade) {
+      kit::ApplyBufferFade(out, nOut, frames, stopRequested);
+      if (stopRequested)
+        host->mStopAcknowledged.store(true, std::memory_order_release);
+    }
+  }
+  host->mStartCounter = std::min(host->mStartCounter + 1, 1u);
+  return 0;
+}
+
+} // namespace orvelle

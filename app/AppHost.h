@@ -1,0 +1,129 @@
+#pragma once
+// The standalone host: owns the plug-in, the audio driver and the MIDI ports, keeps the device
+// settings, opens the audio stream with its fallbacks and feeds the plug-in from the device
+// callback in blocks of exactly kHostBlockSize frames. Everything runs on the UI thread except
+// HostAudioCallback (the driver's audio thread) and MidiInputCallback (the MIDI thread).
+
+#include "kit/host/AudioDeviceList.h"
+#include "kit/host/AudioDriver.h"
+#include "kit/host/HostSettings.h"
+#include "kit/host/MidiDriver.h"
+#include "kit/host/PreferencesHost.h"
+#include "kit/plugin/IPlugAPP.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvelle {
+
+inline constexpr uint32_t kHostBlockSize = 64;
+inline constexpr int kStopPollMs = 10;
+// A device that stops calling back must not hold the UI thread: after this the stream is
+// aborted without the acknowledgement.
+inline constexpr int kStopWaitLimitMs = 500;
+
+class AppHost final : public kit::IPreferencesHost {
+public:
+  // Where the host gets its devices and shows its messages; tests substitute fakes.
+  struct Backends {
+    std::function<std::unique_ptr<kit::IAudioDriver>(uint32_t driverType)> makeAudioDriver;
+    std::function<std::unique_ptr<kit::IMidiInput>(uint32_t driverType, std::string& error)> makeMidiInput;
+    std::function<std::unique_ptr<kit::IMidiOutput>(uint32_t driverType, std::string& error)> makeMidiOutput;
+    std::function<void(const std::string& text, const std::string& title)> showMessage;
+  };
+  // RtAudio, RtMidi and standard error for messages (the shell replaces showMessage).
+  static Backends SystemBackends();
+
+  AppHost(std::unique_ptr<kit::IPlugAPP> plugin, Backends backends, std::string settingsPath);
+  // Shutdown order: stream closed (bounded wait), MIDI closed, then the plug-in deleted.
+  ~AppHost() override;
+  AppHost(const AppHost&) = delete;
+  AppHost& operator=(const AppHost&) = delete;
+
+  // Settings file, audio driver, device probe, MIDI ports and port selection, then every
+  // parameter once through the plug-in's parameter-change hook.
+  void Initialise();
+
+  bool RecreateAudioDriver();
+  bool ApplyAudioDevices();
+  bool OpenAudioStream(std::optional<uint32_t> inputId, uint32_t outputId, uint32_t sampleRate,
+                       uint32_t bufferFrames);
+  bool CreateMidiPorts();
+  // Opens the MIDI ports the settings name (none when the name is not listed).
+  void SelectMidiPorts();
+  // Fades the stream out, waits (bounded) for the callback to acknowledge, aborts and closes.
+  void CloseStream();
+  bool SaveSettings();
+
+  static int HostAudioCallback(void* output, void* input, unsigned int frames, double streamTime,
+                               unsigned int status, void* user);
+  static void MidiInputCallback(double timeStamp, const unsigned char* bytes, size_t size, void* user);
+  static void AudioErrorCallback(const std::string& text);
+
+  kit::IPlugAPP& Plugin() { return *mPlugin; }
+
+  // IPreferencesHost
+  kit::HostSettings& CurrentSettings() override { return mCurrentSettings; }
+  const kit::HostSettings& ActiveSettings() const override { return mActiveSettings; }
+  const kit::AudioDeviceList& AudioDevices() const override { return mAudioDevices; }
+  const std::vector<std::string>& MidiInputPorts() const override { return mMidiInputPorts; }
+  const std::vector<std::string>& MidiOutputPorts() const override { return mMidiOutputPorts; }
+  bool ReprobeDriver() override;
+  bool ApplyAudio() override { return ApplyAudioDevices(); }
+  void ApplyMidi() override { SelectMidiPorts(); }
+  bool IoDisabled() const override { return NoIO(); }
+
+  bool NoIO() const { return mNoIO || !mScreenshotPath.empty(); }
+
+  std::string mScreenshotPath;
+  bool mNoIO = false;
+
+private:
+  void RunHostBlocks(const double* input, int nIn, double* output, uint32_t frames);
+  void RunBlockInPlace(const double* input, int nIn, double* output, uint32_t frames, uint32_t offset);
+  void PointExtraInputsAtSilence(int from);
+  std::optional<uint32_t> ResolveDevice(const std::string& name, bool input, bool& substituted);
+  uint32_t OfferedSampleRate(std::optional<uint32_t> inputId, uint32_t outputId);
+
+  std::unique_ptr<kit::IPlugAPP> mPlugin;
+  Backends mBackends;
+  std::string mSettingsPath;
+  std::unique_ptr<kit::IAudioDriver> mDriver;
+  std::unique_ptr<kit::IMidiInput> mMidiIn;
+  std::unique_ptr<kit::IMidiOutput> mMidiOut;
+
+  kit::HostSettings mCurrentSettings;
+  kit::HostSettings mActiveSettings;
+
+  double mSampleRate = 0.0;
+  uint32_t mStartCounter = 0;
+  uint32_t mBufferFrames = 0;
+  uint32_t mBlockCursor = 0;
+  // Device buffers that are not whole blocks go through these, one block late.
+  bool mCarrying = false;
+  std::vector<double> mCarryInput;
+  std::vector<double> mCarryOutput;
+
+  int mOpenedInputChannels = 0;
+  int mOpenedOutputChannels = 0;
+  std::vector<double> mSilentInput;
+
+  std::atomic<bool> mShuttingDown{false};
+  std::atomic<bool> mStopRequested{false};
+  std::atomic<bool> mStopAcknowledged{false};
+  std::atomic<uint32_t> mMidiChannelFilter{0};
+
+  kit::AudioDeviceList mAudioDevices;
+  std::vector<std::string> mMidiInputPorts;
+  std::vector<std::string> mMidiOutputPorts;
+
+  std::vector<const double*> mInputPointers;
+  std::vector<double*> mOutputPointers;
+};
+
+} // namespace orvelle

@@ -1,0 +1,51 @@
+// Cost of the reverb unit in Cloudy mode at 48 kHz, frame by frame as the effects section runs it.
+// Items are frames, so items per second / 48000 is the speed as a multiple of real time.
+#include "core/DenormalGuard.h"
+#include "core/ParamTypes.h"
+#include "effects/reverb/ReverbUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace orvelle;
+
+constexpr int kFrames = 4096;
+
+void BM_ReverbUnitCloudy(benchmark::State& state) {
+  DenormalGuard guard;
+  auto unit = std::make_unique<ReverbUnit>();
+  unit->Init(48000.0f);
+  // The parameter table's defaults, with the mix up and the tone stage on.
+  const std::pair<int, double> settings[] = {
+      {kReverbSize, 0.4},  {kReverbDamping, 0.5},    {kReverbPreDelay, 20.0}, {kReverbTone, -30.0},
+      {kReverbWidth, 0.8}, {kReverbModulation, 0.25}, {kReverbMix, 30.0},      {kReverbMode, kReverbCloudy},
+      {kReverbShimmer, 0.5}, {kReverbFreeze, 0.0}};
+  for (const auto& [param, value] : settings) {
+    unit->SetParam(param, value);
+  }
+
+  std::vector<float> input(kFrames);
+  uint32_t seed = 1;
+  for (float& x : input) {
+    seed = seed * 1664525u + 1013904223u;
+    x = static_cast<float>(seed >> 8) * 0x1p-24f - 0.5f;
+  }
+
+  for (auto _ : state) {
+    for (int i = 0; i < kFrames; ++i) {
+      float left = input[i];
+      float right = -input[i];
+      unit->Process(left, right);
+      benchmark::DoNotOptimize(left);
+      benchmark::DoNotOptimize(right);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_ReverbUnitCloudy);
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "core/modulation/ModMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/modulation/ModCurve.h"
+
+namespace orvelle {
+
+namespace {
+
+// Truncation toward zero that stays defined for any double (NaN gives 0).
+int32_t TruncateToInt(double value) {
+  if (!(value == value)) return 0;
+  constexpr double kLow = std::numeric_limits<int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(value, kLow, kHigh));
+}
+
+} // namespace
+
+void ModMatrix::Reset(float newSampleRate) {
+  sampleRate = newSampleRate;
+  for (ModLFO& lfo : lfos) {
+    lfo.sampleRate = newSampleRate;
+    lfo.phase = 0.0f;
+    lfo.randomValue = 0.0f;
+    lfo.randomTarget = 0.0f;
+  }
+  for (ModEnvelope& env : envelopes) {
+    env.sampleRate = newSampleRate;
+    env.stage = kEnvIdle;
+    env.level = 0.0f;
+  }
+  macroValues.fill(0.0f);
+  velocity = 0.0f;
+  pressure = 0.0f;
+}
+
+void ModMatrix::LoadSlot(int slot, const SlotValues& values, double syncValue) {
+  if (slot < 0 || slot >= kModSlotCount) return;
+  ModSlot& s = slots[slot];
+  s.source = TruncateToInt(values[kModSlotSource]);
+  s.destination = TruncateToInt(values[kModSlotDest]);
+  s.amount = static_cast<float>(values[kModSlotAmount]);
+  s.curve = TruncateToInt(values[kModSlotCurve]);
+  s.lfoRate = static_cast<float>(values[kModSlotLFORate]);
+  s.lfoShape = TruncateToInt(values[kModSlotLFOShape]);
+  s.lfoDepth = static_cast<float>(values[kModSlotLFODepth]);
+  s.retrigger = values[kModSlotLFORetrigger] >= 0.5;
+  s.sync = syncValue >= 0.5;
+  s.attack = static_cast<float>(values[kModSlotEnvA]);
+  s.decay = static_cast<float>(values[kModSlotEnvD]);
+  s.sustain = static_cast<float>(values[kModSlotEnvS]);
+  s.release = static_cast<float>(values[kModSlotEnvR]);
+
+  ModLFO& lfo = lfos[slot];
+  lfo.rate = ClampedLFORate(slot);
+  lfo.shape = std::clamp<int32_t>(s.lfoShape, kLFOSine, kLFOSampleHold);
+  lfo.depth = std::clamp<float>(s.lfoDepth, 0.0f, 1.0f);
+  lfo.retrigger = static_cast<bool>(s.retrigger);
+
+  ModEnvelope& env = envelopes[slot];
+  env.attack = std::max<float>(s.attack, 0.001f);
+  env.decay = std::max<float>(s.decay, 0.001f);
+  env.release = std::max<float>(s.release, 0.001f);
+  env.sustain = std::clamp<float>(s.sustain, 0.0f, 1.0f);
+}
+
+float ModMatrix::ClampedLFORate(int slot) const {
+  const ModSlot& s = slots[slot];
+  const float rate = s.sync ? SyncedLFORate(s.lfoRate) : static_cast<float>(s.lfoRate);
+  return std::clamp(rate, 0.001f, 50.0f);
+}
+
+void ModMatrix::SetTempo(float bpm) {
+  tempo = std::max(bpm, 20.0f);
+  for (int i = 0; i < kModSlotCount; ++i) {
+    if (slots[i].sync) lfos[i].rate = ClampedLFORate(i);
+  }
+}
+
+float ModMatrix::SyncedLFORate(float rateValue) const {
+  const int index = LFORateToSyncIndex(rateValue);
+  const float period = (60.0f / tempo) * kSyncDivisions[index].beats;
+  return period > 0.001f ? 1.0f / period : 1.0f;
+}
+
+void ModMatrix::NoteOn(int velocityByte) {
+  velocity = static_cast<float>(velocityByte) / 127.0f;
+  for (int i = 0; i < kModSlotCount; ++i) {
+    const int32_t source = slots[i].source;
+    if (source == kModSourceLFO && lfos[i].retrigger) lfos[i].phase = 0.0f;
+    // The attack resumes from the current level rather than restarting from 0.
+    if (source == kModSourceEnvelope) envelopes[i].stage = kEnvAttack;
+  }
+}
+
+void ModMatrix::ReleaseEnvelopes() {
+  for (int i = 0; i < kModSlotCount; ++i) {
+    if (slots[i].source == kModSourceEnvelope && envelopes[i].stage != kEnvIdle) {
+      envelopes[i].stage = kEnvRelease;
+    }
+  }
+}
+
+void ModMatrix::Tick() {
+  for (int i = 0; i < kModSlotCount; ++i) {
+    float value = 0.0f;
+    switch (slots[i].source) {
+      case kModSourceLFO: value = lfos[i].Tick(); break;
+      case kModSourceEnvelope: value = envelopes[i].Tick(); break;
+      case kModSourceMacro: value = macroValues[i] * 2.0f - 1.0f; break;
+      case kModSourceVelocity: value = velocity * 2.0f - 1.0f; break;
+      case kModSourcePressure: value = pressure * 2.0f - 1.0f; break;
+      default: break;
+    }
+    sourceOutputs[i] = value;
+  }
+}
+
+float ModMatrix::Sum(int destination) const {
+  float total = 0.0f;
+  for (int i = 0; i < kModSlotCount; ++i) {
+    const ModSlot& s = slots[i];
+    if (s.source == kModSourceOff || s.destination != destination) continue;
+    total += ApplyModCurve(sourceOutputs[i], s.curve, i) * s.amount;
+  }
+  return total;
+}
+
+} // namespace orvelle

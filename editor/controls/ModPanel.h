@@ -1,0 +1,36 @@
+#pragma once
+// The MOD view's background: the "MODULATION MATRIX" title and one card per modulation slot
+// (shadow, source stripe and marker, slot number, column heads, the source-to-destination arrow
+// and, for LFO, Envelope and Macro sources, the sub-card), scrolled by the wheel. The controls
+// on the cards are separate controls that the plug-in moves with the scroll.
+#include <array>
+#include <functional>
+
+#include "kit/graphics/IControl.h"
+
+namespace orvelle {
+
+class ModPanel : public kit::IControl {
+public:
+  static constexpr int kSlots = 5;
+  static constexpr float kScrollPxPerWheelUnit = 30.f;
+
+  explicit ModPanel(const kit::IRECT& bounds) : IControl(bounds) {}
+
+  void Draw(kit::IGraphics& g) override;
+  void OnMouseWheel(float x, float y, const kit::IMouseMod& mod, float delta) override;
+  // Redrawn at every frame (the cards follow the sources without notification).
+  bool IsDirty() override { return true; }
+
+  // The slot's source as drawn: its Source parameter rounded and clamped to 0..5, 0 without one.
+  int SlotSource(int slot) const;
+  // The largest scroll offset for the current content and bounds.
+  float ScrollLimit() const;
+
+  float mScrollOffset = 0.f;
+  float mContentHeight = 28.f + kSlots * 250.f;
+  std::array<float, kSlots> mCardHeights{250.f, 250.f, 250.f, 250.f, 250.f};
+  std::function<void(float)> mScrollFunc;  // told the new offset after a wheel scroll
+};
+
+} // namespace orvelle

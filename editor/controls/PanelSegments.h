@@ -1,0 +1,28 @@
+#pragma once
+// The full-window background: window fill, header band with its shadow line, and in the MAIN
+// view the six rounded panels behind the MAIN controls. Takes no mouse input.
+#include <array>
+
+#include "kit/graphics/IControl.h"
+
+namespace orvelle {
+
+class PanelSegments : public kit::IControl {
+public:
+  PanelSegments(const kit::IRECT& bounds, float bottomInset) : IControl(bounds), mBottomInset(bottomInset) {
+    SetIgnoreMouse(true);
+  }
+
+  void Draw(kit::IGraphics& g) override;
+  // The six MAIN panels for the current bounds: column 1 upper and lower, then columns 2 and 3.
+  std::array<kit::IRECT, 6> MainPanelRects() const;
+
+  int mSegmentMode = 0;  // an EViewTab; written by the view switch
+
+private:
+  void DrawSegment(kit::IGraphics& g, const kit::IRECT& r) const;
+
+  float mBottomInset;
+};
+
+} // namespace orvelle

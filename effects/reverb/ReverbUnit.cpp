@@ -1,0 +1,298 @@
+#include "effects/reverb/ReverbUnit.h"
+
+#include "effects/delay/ParameterClamp.h"
+#include "engine/dsp/SemitonesToRatio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvelle {
+
+namespace {
+
+constexpr float kPreDelayGlidePerFrame = 0.001f;
+constexpr float kPreDelayBypassSamples = 0.5f;
+constexpr float kToneOffBelow = 0.01f;
+constexpr float kToneMinCoefficient = 0.0001f;
+constexpr float kShimmerDeadZone = 0.08f;
+
+float Clamped(double value, double low, double high) {
+  return static_cast<float>(ClampParameter(value, low, high));
+}
+
+// Smoothstep of the part of |a| beyond the dead zone: 0 at the zone's edge, 1 at |a| = 1.
+float ShimmerCurve(float magnitude) {
+  const float c = Clamped((magnitude - kShimmerDeadZone) / (1.0f - kShimmerDeadZone), 0.0, 1.0);
+  return (3.0f - 2.0f * c) * c * c;
+}
+
+float Finite(float x) { return std::isfinite(x) ? x : 0.0f; }
+
+} // namespace
+
+float ShimmerSemitones(double value) {
+  const double centred = 2.0 * value - 1.0;
+  if (std::isnan(centred)) {
+    return 0.0f;
+  }
+  const float a = static_cast<float>(std::clamp(centred, -1.0, 1.0));
+  if (std::fabs(a) <= kShimmerDeadZone) {
+    return 0.0f;
+  }
+  const float semitones = 12.0f * std::pow(ShimmerCurve(std::fabs(a)), 1.75f);
+  return a < 0.0f ? -semitones : semitones;
+}
+
+void ReverbUnit::Init(float sampleRate) {
+  mSampleRate = sampleRate;
+  mStormy.Init(mStormyMemory.data());
+  mCloudy.Init(mCloudyMemory.data());
+  mMisty.Init(sampleRate);
+
+  // Half a second of line within the fixed storage, and at least one cell whatever rate the
+  // host reports.
+  mPreDelayLength = static_cast<int32_t>(ClampParameter(sampleRate * 0.5, 1.0, kPreDelayCapacity));
+  ClearPreDelayLines();
+  mPreDelayWriteIndex = 0;
+  mPreDelaySmoothed = 0.0f;
+  mPreDelayStale = false;
+  mToneStateLeft = 0.0f;
+  mToneStateRight = 0.0f;
+
+  UpdateParams();
+  mEnabled = true;
+}
+
+void ReverbUnit::Clear() {
+  if (!mEnabled) {
+    return;
+  }
+  mStormy.Reset();
+  mCloudy.Memory().Clear();
+  mMisty.Reset();
+  ClearPreDelayLines();
+  mToneStateLeft = 0.0f;
+  mToneStateRight = 0.0f;
+}
+
+void ReverbUnit::SetParam(int param, double value) {
+  switch (param) {
+  case kReverbSize:
+    mSize.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    break;
+  case kReverbDamping:
+    mDamping.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    break;
+  case kReverbPreDelay:
+    mPreDelayMs.store(Clamped(value, 0.0, 500.0), std::memory_order_relaxed);
+    break;
+  case kReverbTone:
+    mTone.store(Clamped(value, -100.0, 100.0) / 100.0f, std::memory_order_relaxed);
+    break;
+  case kReverbWidth:
+    mWidth.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    break;
+  case kReverbModulation:
+    mModulation.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    break;
+  case kReverbMix:
+    mMix.store(Clamped(value / 100.0, 0.0, 1.0), std::memory_order_relaxed);
+    return;
+  case kReverbMode:
+    mRequestedMode.store(static_cast<int>(ClampParameter(value, kReverbMisty, kReverbStormy)),
+                         std::memory_order_relaxed);
+    return;
+  case kReverbShimmer:
+    mShimmer.store(ShimmerSemitones(value), std::memory_order_relaxed);
+    break;
+  case kReverbFreeze:
+    mFreeze.store(value >= 0.5, std::memory_order_relaxed);
+    break;
+  default:
+    return;
+  }
+  mDirty.store(true, std::memory_order_release);
+}
+
+void ReverbUnit::Process(float& left, float& right) {
+  if (!mEnabled) {
+    return;
+  }
+  const int requested = mRequestedMode.load(std::memory_order_relaxed);
+  if (requested != mCurrentMode) {
+    mCurrentMode = requested;
+    ResetCurrentAlgorithm();
+    mDirty.store(false, std::memory_order_relaxed);
+    UpdateParams();
+  }
+  if (++mRefreshCounter == kRefreshFrames) {
+    mRefreshCounter = 0;
+    if (mDirty.exchange(false, std::memory_order_acquire)) {
+      UpdateParams();
+    }
+  }
+
+  const float dryLeft = left;
+  const float dryRight = right;
+  // A non-finite input would stay in the algorithms' loops for good; the dry path keeps it.
+  float wetLeft = Finite(left);
+  float wetRight = Finite(right);
+
+  PreDelay(wetLeft, wetRight);
+
+  switch (mCurrentMode) {
+  case kReverbMisty:
+    mMisty.Process(&wetLeft, &wetRight, 1);
+    break;
+  case kReverbCloudy:
+    mCloudy.Process(&wetLeft, &wetRight, 1);
+    break;
+  default:
+    mStormy.Process(&wetLeft, &wetRight, 1);
+    break;
+  }
+  wetLeft = Finite(wetLeft);
+  wetRight = Finite(wetRight);
+
+  if (mToneCoefficient > kToneMinCoefficient) {
+    mToneStateLeft += (wetLeft - mToneStateLeft) * mToneCoefficient;
+    mToneStateRight += (wetRight - mToneStateRight) * mToneCoefficient;
+    if (mTone.load(std::memory_order_relaxed) < 0.0f) {
+      wetLeft = mToneStateLeft;
+      wetRight = mToneStateRight;
+    } else {
+      wetLeft -= mToneStateLeft;
+      wetRight -= mToneStateRight;
+    }
+  }
+
+  const float mix = mMix.load(std::memory_order_relaxed);
+  left = dryLeft + (wetLeft - dryLeft) * mix;
+  right = dryRight + (wetRight - dryRight) * mix;
+}
+
+void ReverbUnit::PreDelay(float& left, float& right) {
+  if (mPreDelayTarget <= kPreDelayBypassSamples) {
+    mPreDelayStale = true;
+    return;
+  }
+  if (mPreDelayStale) {
+    // What the lines held when the bypass began must not be replayed now.
+    ClearPreDelayLines();
+    mPreDelayStale = false;
+  }
+  mPreDelaySmoothed += (mPreDelayTarget - mPreDelaySmoothed) * kPreDelayGlidePerFrame;
+  mPreDelayLeft[mPreDelayWriteIndex] = left;
+  mPreDelayRight[mPreDelayWriteIndex] = right;
+
+  float position = static_cast<float>(mPreDelayWriteIndex) - mPreDelaySmoothed;
+  if (position < 0.0f) {
+    position += static_cast<float>(mPreDelayLength);
+  }
+  int32_t i = static_cast<int32_t>(position);
+  const float fraction = position - static_cast<float>(i);
+  if (i >= mPreDelayLength) {
+    i -= mPreDelayLength; // rounding can land the position exactly on the length
+  }
+  const int32_t next = i + 1 == mPreDelayLength ? 0 : i + 1;
+  left = mPreDelayLeft[i] + (mPreDelayLeft[next] - mPreDelayLeft[i]) * fraction;
+  right = mPreDelayRight[i] + (mPreDelayRight[next] - mPreDelayRight[i]) * fraction;
+  mPreDelayWriteIndex = mPreDelayWriteIndex + 1 == mPreDelayLength ? 0 : mPreDelayWriteIndex + 1;
+}
+
+void ReverbUnit::ClearPreDelayLines() {
+  std::fill(mPreDelayLeft.begin(), mPreDelayLeft.end(), 0.0f);
+  std::fill(mPreDelayRight.begin(), mPreDelayRight.end(), 0.0f);
+}
+
+void ReverbUnit::ResetCurrentAlgorithm() {
+  switch (mCurrentMode) {
+  case kReverbMisty:
+    mMisty.Reset();
+    break;
+  case kReverbCloudy:
+    mCloudy.Memory().Clear();
+    break;
+  default:
+    mStormy.Reset();
+    break;
+  }
+}
+
+void ReverbUnit::UpdateParams() {
+  const float s = mSize.load(std::memory_order_relaxed);
+  const float d = mDamping.load(std::memory_order_relaxed);
+  const float w = mWidth.load(std::memory_order_relaxed);
+  const float m = mModulation.load(std::memory_order_relaxed);
+  const bool freeze = mFreeze.load(std::memory_order_relaxed);
+
+  switch (mCurrentMode) {
+  case kReverbMisty: {
+    const double size = s, damping = d, width = w;
+    MistySettings& settings = mMisty.Settings();
+    settings.dryLevel = 0.0;
+    settings.wetLevel = 1.0;
+    settings.roomSizeMs = size * 190.0 + 10.0;
+    settings.decayTimeS = size * 7.9 + 0.1;
+    settings.earlyLevel = width * 2.0 + 0.5;
+    settings.modulationRate = width * 20.0;
+    settings.highCutHz = (1.0 - damping) * 16000.0 + 2000.0;
+    settings.highDecayExponent = damping * 8.0 + 1.0;
+    mMisty.SetInputGain(s * 0.1f + 0.2f);
+    break;
+  }
+  case kReverbCloudy:
+    mCloudy.SetAmount(1.0f);
+    mCloudy.SetDiffusion(w * 0.5f + 0.4f);
+    mCloudy.SetInputGain(s * 0.1f + 0.2f);
+    mCloudy.SetReverbTime(s * 0.78f + 0.2f);
+    mCloudy.SetLowPass(1.0f - d * 0.6f);
+    mCloudy.SetModulation(freeze ? 0.0f : m);
+    break;
+  default: {
+    mStormy.SetSizeTarget(s * 0.94f + 0.05f);
+    mStormy.SetDiffusion(w * 0.5f + 0.3f);
+    mStormy.SetAmount(1.0f);
+    mStormy.SetFreeze(freeze);
+    if (freeze) {
+      mStormy.SetReverbTime(1.0f);
+      mStormy.SetLoopLowPass(1.0f);
+      mStormy.SetLoopLowCut(0.0f);
+      mStormy.SetDriftRate(0.0f);
+      mStormy.SetDriftDepth(0.0f);
+      mStormy.SetInputGain(0.0f);
+    } else {
+      mStormy.SetReverbTime(s * 0.72f + 0.25f);
+      mStormy.SetLoopLowPass(std::clamp((1.0f - d) * 0.9f + 0.03f, 0.03f, 0.93f));
+      mStormy.SetLoopLowCut(std::clamp((1.0f - d) * 0.12f + 0.01f, 0.01f, 0.2f));
+      mStormy.SetDriftRate((s * 0.22f + 0.04f) * m);
+      mStormy.SetDriftDepth((s * 72.0f + 6.0f) * m);
+      mStormy.SetInputGain(0.5f);
+    }
+    const float t = std::clamp(mShimmer.load(std::memory_order_relaxed), -12.0f, 12.0f);
+    const float u = std::fabs(t) / 12.0f;
+    if (u <= kShimmerDeadZone) {
+      mStormy.SetPitchRatio(1.0f);
+      mStormy.SetShimmerAmount(0.0f);
+    } else {
+      mStormy.SetPitchRatio(SemitonesToRatio(t));
+      mStormy.SetShimmerAmount(ShimmerCurve(u) * 0.35f);
+    }
+    break;
+  }
+  }
+
+  mPreDelayTarget = std::min(mPreDelayMs.load(std::memory_order_relaxed) * 0.001f * mSampleRate,
+                             static_cast<float>(mPreDelayLength - 1));
+
+  const float tone = mTone.load(std::memory_order_relaxed);
+  const float magnitude = std::fabs(tone);
+  if (magnitude < kToneOffBelow) {
+    mToneCoefficient = 0.0f;
+  } else {
+    const float cornerHz = tone < 0.0f ? 20000.0f * std::exp(-3.2f * magnitude) : 1980.0f * tone + 20.0f;
+    mToneCoefficient = std::clamp(cornerHz * 6.2832f / mSampleRate, kToneMinCoefficient, 0.99f);
+  }
+}
+
+} // namespace orvelle

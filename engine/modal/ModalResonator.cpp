@@ -1,0 +1,137 @@
+#include "engine/modal/ModalResonator.h"
+
+#include "engine/dsp/EngineTables.h"
+#include "engine/dsp/IirCosineOscillator.h"
+
+namespace orvelle {
+namespace {
+
+// Clamps into [lo, hi]; NaN goes to lo.
+inline float Clamp(float x, float lo, float hi) {
+  if (!(x >= lo)) {
+    return lo;
+  }
+  return x > hi ? hi : x;
+}
+
+// Linear read of a 257-entry table at control x in [0, 0.9995].
+inline float ReadTable(const std::array<float, 257>& table, float x) {
+  const float position = x * 256.0f;
+  const int i = static_cast<int>(position);
+  return table[i] + (table[i + 1] - table[i]) * (position - static_cast<float>(i));
+}
+
+} // namespace
+
+int ModalResonator::ComputeFilters() {
+  constexpr float kHighestControl = 0.9995f;
+  const float structure = Clamp(mStructure, 0.0f, kHighestControl);
+  const float brightness = Clamp(mBrightness, 0.0f, 1.0f);
+  const float damping = Clamp(mDamping, 0.0f, kHighestControl);
+  // A non-positive or NaN frequency leaves the modes still; above 0.49 none counts.
+  const float frequency = Clamp(mFrequency, 0.0f, 1.0f);
+  const int modeCount = mResolution < 0 ? 0 : (mResolution > kMaxModes ? kMaxModes : mResolution);
+
+  float stretch = ReadTable(kStiffness, structure);
+  float q = 500.0f * ReadTable(kFourDecades, damping);
+
+  const float flat = 1.0f - structure;
+  const float flat2 = flat * flat;
+  const float flat4 = flat2 * flat2;
+  const float b = (1.0f - 0.2f * flat4 * flat4) * brightness;
+  float loss = (2.0f - b) * b * 0.85f + 0.15f;
+  const float lossRate = (2.0f - structure) * structure * 0.1f;
+
+  float harmonic = 1.0f;
+  float running = frequency;
+  int count = 0;
+  for (int n = 1; n <= modeCount; ++n) {
+    const float p = running * harmonic;
+    const float c = p < 0.49f ? p : 0.49f;
+    const float c2 = c * c;
+    StateVariableFilter& mode = mModes[n - 1];
+    mode.mG = (c2 * (c2 * 55.787388f + 10.108047f) + 3.1415927f) * c;
+    mode.mR = 1.0f / (c * q + 1.0f);
+    mode.mH = 1.0f / (mode.mR * mode.mG + 1.0f + mode.mG * mode.mG);
+    if (p < 0.49f) {
+      count = n;
+    }
+    harmonic += stretch;
+    stretch *= stretch < 0.0f ? 0.93f : 0.98f;
+    running += frequency;
+    loss += (1.0f - loss) * lossRate;
+    q *= loss;
+  }
+  return count;
+}
+
+void ModalResonator::Process(const float* in, float* main, float* aux, int n) {
+  const int count = ComputeFilters();
+  // Modes run in pairs (one for main, one for aux); an odd count runs the next mode too, whose
+  // coefficients were computed at the 0.49 cap.
+  const int run = (count + 1) / 2 * 2;
+  const float position = Clamp(mPosition, 0.0f, 0.9995f);
+  const float step = n > 0 ? (position - mPreviousPosition) / static_cast<float>(n) : 0.0f;
+
+  // The modes are copied into lane-friendly arrays for the block so the per-sample loop runs
+  // four modes at a time; the width is padded to a multiple of four with zero-weight lanes whose
+  // states are never copied back.
+  constexpr int kLanes = 4;
+  const int width = (run + kLanes - 1) / kLanes * kLanes;
+  alignas(16) float g[kMaxModes] = {};
+  alignas(16) float r[kMaxModes] = {};
+  alignas(16) float h[kMaxModes] = {};
+  alignas(16) float s1[kMaxModes] = {};
+  alignas(16) float s2[kMaxModes] = {};
+  alignas(16) float weights[kMaxModes] = {};
+  for (int k = 0; k < run; ++k) {
+    const StateVariableFilter& mode = mModes[k];
+    g[k] = mode.mG;
+    r[k] = mode.mR;
+    h[k] = mode.mH;
+    s1[k] = mode.mS1;
+    s2[k] = mode.mS2;
+  }
+
+  auto fillWeights = [&](float at) {
+    IirCosineOscillator cosine;
+    cosine.Init(at);
+    for (int k = 0; k < run; ++k) {
+      weights[k] = 0.5f + cosine.Next();
+    }
+  };
+  // A held position gives the same weights every sample; only a moving one needs them per sample.
+  const bool moving = step != 0.0f;
+  if (!moving) {
+    fillWeights(mPreviousPosition);
+  }
+
+  for (int i = 0; i < n; ++i) {
+    if (moving) {
+      mPreviousPosition += step;
+      fillWeights(mPreviousPosition);
+    }
+    const float x = in[i] * 0.125f;
+    float sums[kLanes] = {};
+    for (int k = 0; k < width; k += kLanes) {
+      for (int j = 0; j < kLanes; ++j) {
+        const int m = k + j;
+        const float v = (x - r[m] * s1[m] - g[m] * s1[m] - s2[m]) * h[m] * g[m];
+        const float band = v + s1[m];
+        s1[m] = band + v;
+        s2[m] += 2.0f * band * g[m];
+        sums[j] += band * weights[m];
+      }
+    }
+    main[i] = sums[0] + sums[2];
+    aux[i] = sums[1] + sums[3];
+  }
+
+  for (int k = 0; k < run; ++k) {
+    mModes[k].mS1 = s1[k];
+    mModes[k].mS2 = s2[k];
+  }
+  mPreviousPosition = position;
+}
+
+} // namespace orvelle

@@ -1,0 +1,608 @@
+#include "kit/graphics/IGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "kit/graphics/FontStore.h"
+#include "kit/graphics/IControl.h"
+#include "kit/graphics/QwertyNoteInput.h"
+#include "kit/graphics/controls/ICornerResizerControl.h"
+#include "kit/graphics/controls/IPanelControl.h"
+
+namespace kit {
+
+namespace {
+
+// Fixed options so that text pixels do not depend on the machine's font settings.
+const cairo_font_options_t* TextOptions() {
+  static cairo_font_options_t* options = [] {
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    return o;
+  }();
+  return options;
+}
+
+void RoundRectPath(cairo_t* cr, const IRECT& r, float radius) {
+  const double rad = std::clamp(static_cast<double>(radius), 0.0, 0.5 * std::min(r.W(), r.H()));
+  if (rad <= 0.0) {
+    cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
+    return;
+  }
+  constexpr double kPi = std::numbers::pi;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.R - rad, r.T + rad, rad, -0.5 * kPi, 0.0);
+  cairo_arc(cr, r.R - rad, r.B - rad, rad, 0.0, 0.5 * kPi);
+  cairo_arc(cr, r.L + rad, r.B - rad, rad, 0.5 * kPi, kPi);
+  cairo_arc(cr, r.L + rad, r.T + rad, rad, kPi, 1.5 * kPi);
+  cairo_close_path(cr);
+}
+
+bool IsFinitePoint(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+
+// Text placement shared by drawing and measuring: pen start (x, baseline y).
+void PlaceText(const IText& text, const ShapedText& shaped, const IRECT& bounds, double& x, double& y) {
+  switch (text.mAlign) {
+    case EAlign::kNear: x = bounds.L; break;
+    case EAlign::kCenter: x = bounds.MW() - 0.5 * shaped.width; break;
+    case EAlign::kFar: x = bounds.R - shaped.width; break;
+  }
+  switch (text.mVAlign) {
+    case EVAlign::kTop: y = bounds.T + shaped.ascent; break;
+    case EVAlign::kMiddle: y = bounds.MH() + 0.5 * (shaped.ascent - shaped.descent); break;
+    case EVAlign::kBottom: y = bounds.B - shaped.descent; break;
+  }
+}
+
+} // namespace
+
+IGraphics::IGraphics(IEditorDelegate& delegate, int width, int height, int fps, float drawScale)
+    : mDelegate(delegate),
+      mWidth(std::clamp(width, 1, kMaxSurfacePx)),
+      mHeight(std::clamp(height, 1, kMaxSurfacePx)),
+      mFPS(fps),
+      mDrawScale(std::isfinite(drawScale) ? std::clamp(drawScale, mMinScale, mMaxScale) : 1.f) {
+  if (!FitsSurface(mWidth, mHeight, mDrawScale, mScreenScale)) mDrawScale = 1.f;
+  ReallocateSurface();
+}
+
+IGraphics::~IGraphics() {
+  RemoveAllControls();
+  if (mSurface) cairo_surface_destroy(mSurface);
+}
+
+// ---- Size and scale
+
+int IGraphics::WindowWidth() const { return static_cast<int>(std::lround(mWidth * mDrawScale)); }
+int IGraphics::WindowHeight() const { return static_cast<int>(std::lround(mHeight * mDrawScale)); }
+
+bool IGraphics::FitsSurface(int width, int height, float drawScale, int screenScale) const {
+  const double scale = static_cast<double>(drawScale) * screenScale;
+  return width >= 1 && height >= 1 && width * scale <= kMaxSurfacePx && height * scale <= kMaxSurfacePx;
+}
+
+void IGraphics::Resize(int width, int height, float drawScale) {
+  if (!std::isfinite(drawScale)) return;
+  const float scale = std::clamp(drawScale, mMinScale, mMaxScale);
+  if (!FitsSurface(width, height, scale, mScreenScale)) return;
+  mWidth = width;
+  mHeight = height;
+  mDrawScale = scale;
+  if (mCornerResizer) mCornerResizer->OnEditorResized(GetBounds());
+  ReallocateSurface();
+}
+
+void IGraphics::SetScreenScale(int screenScale) {
+  const int scale = std::clamp(screenScale, 1, 4);
+  if (!FitsSurface(mWidth, mHeight, mDrawScale, scale)) return;
+  mScreenScale = scale;
+  ReallocateSurface();
+}
+
+void IGraphics::SetScaleLimits(float minScale, float maxScale) {
+  if (!(minScale > 0.f) || !(maxScale >= minScale)) return;
+  mMinScale = minScale;
+  mMaxScale = maxScale;
+}
+
+void IGraphics::ReallocateSurface() {
+  if (mSurface) cairo_surface_destroy(mSurface);
+  const int w = std::max(1, WindowWidth() * mScreenScale);
+  const int h = std::max(1, WindowHeight() * mScreenScale);
+  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  // Out of memory leaves an error surface, which draws nothing; scaling it would abort.
+  if (cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS) {
+    const double deviceScale = static_cast<double>(mDrawScale) * mScreenScale;
+    cairo_surface_set_device_scale(mSurface, deviceScale, deviceScale);
+  }
+  mAllDirty = true;
+}
+
+// ---- Drawing into the surface
+
+bool IGraphics::OnFrameTick(double nowMs) {
+  mNowMs = nowMs;
+  for (auto& control : mControls) control->AdvanceAnimation();
+  return DrawIfDirty();
+}
+
+bool IGraphics::DrawIfDirty() {
+  if (mAllDirty) {
+    mDirtyRects.assign(1, GetBounds());
+  } else {
+    for (auto& control : mControls)
+      if (!control->IsHidden() && control->IsDirty()) mDirtyRects.push_back(control->GetRECT());
+    if (mCornerResizer && mCornerResizer->IsDirty()) mDirtyRects.push_back(mCornerResizer->GetRECT());
+  }
+  std::erase_if(mDirtyRects, [](const IRECT& r) { return !(r.W() > 0.f && r.H() > 0.f); });
+  if (mDirtyRects.empty()) return false;
+  DrawRegion();
+  mAllDirty = false;
+  mDirtyRects.clear();
+  return true;
+}
+
+void IGraphics::DrawAll() {
+  mAllDirty = true;
+  DrawIfDirty();
+}
+
+void IGraphics::DrawRegion() {
+  // Clip to whole device pixels so partly covered pixels are redrawn by every control under them.
+  const double s = static_cast<double>(mDrawScale) * mScreenScale;
+  for (IRECT& r : mDirtyRects)
+    r = IRECT(static_cast<float>(std::floor(r.L * s) / s), static_cast<float>(std::floor(r.T * s) / s),
+              static_cast<float>(std::ceil(r.R * s) / s), static_cast<float>(std::ceil(r.B * s) / s));
+
+  mContext = cairo_create(mSurface);
+  for (const IRECT& r : mDirtyRects) cairo_rectangle(mContext, r.L, r.T, r.W(), r.H());
+  cairo_clip(mContext);
+  cairo_set_source_rgb(mContext, 0.0, 0.0, 0.0);
+  cairo_paint(mContext);
+
+  auto drawOne = [&](IControl& control) {
+    const IRECT& rect = control.GetRECT();
+    if (std::none_of(mDirtyRects.begin(), mDirtyRects.end(), [&](const IRECT& r) { return r.Intersects(rect); }))
+      return;
+    cairo_save(mContext);
+    cairo_rectangle(mContext, rect.L, rect.T, rect.W(), rect.H());
+    cairo_clip(mContext);
+    cairo_new_path(mContext);
+    control.Draw(*this);
+    while (mLayerDepth > 0) EndLayer(1.f);  // a layer the control left open
+    cairo_restore(mContext);
+  };
+  for (auto& control : mControls) {
+    if (!control->IsHidden()) drawOne(*control);
+    control->SetClean();
+  }
+  if (mCornerResizer) {
+    drawOne(*mCornerResizer);
+    mCornerResizer->SetClean();
+  }
+  cairo_destroy(mContext);
+  mContext = nullptr;
+  cairo_surface_flush(mSurface);
+}
+
+// ---- Fonts
+
+bool IGraphics::LoadFont(const std::string& name, const void* data, size_t size) {
+  return FontStore::Instance().Load(name, data, size);
+}
+
+bool IGraphics::HasFont(const std::string& name) const { return FontStore::Instance().Has(name); }
+
+// ---- Controls
+
+IControl* IGraphics::AttachControl(IControl* control, int tag) {
+  if (!control) return nullptr;
+  control->SetAttachment(this, tag);
+  mControls.emplace_back(control);
+  control->OnAttached();
+  control->SetDirty(false);
+  return control;
+}
+
+IControl* IGraphics::AttachPanelBackground(const IColor& color) {
+  auto* panel = new IPanelControl(GetBounds(), color);
+  panel->SetAttachment(this, kNoTag);
+  mControls.emplace(mControls.begin(), panel);
+  panel->OnAttached();
+  panel->SetDirty(false);
+  return panel;
+}
+
+void IGraphics::AttachCornerResizer(float size, const IColor& color, const IColor& mouseOverColor,
+                                    const IColor& dragColor) {
+  mCornerResizer = std::make_unique<ICornerResizerControl>(GetBounds(), size, color, mouseOverColor, dragColor);
+  mCornerResizer->SetAttachment(this, kNoTag);
+  mCornerResizer->OnAttached();
+}
+
+IControl* IGraphics::GetControl(int index) const {
+  return index >= 0 && index < NControls() ? mControls[static_cast<size_t>(index)].get() : nullptr;
+}
+
+IControl* IGraphics::GetControlWithTag(int tag) const {
+  if (tag == kNoTag) return nullptr;
+  for (const auto& control : mControls)
+    if (control->GetTag() == tag) return control.get();
+  return nullptr;
+}
+
+int IGraphics::GetControlIdx(const IControl* control) const {
+  for (int i = 0; i < NControls(); ++i)
+    if (mControls[static_cast<size_t>(i)].get() == control) return i;
+  return -1;
+}
+
+void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(IControl&)>& func) {
+  if (paramIdx < 0) return;
+  for (auto& control : mControls)
+    if (control->GetParamIdx() == paramIdx) func(*control);
+}
+
+void IGraphics::ForAllControls(const std::function<void(IControl&)>& func) {
+  for (auto& control : mControls) func(*control);
+}
+
+void IGraphics::SetAllControlsDirty() {
+  for (auto& control : mControls) control->SetDirty(false);
+  mAllDirty = true;
+  mDirtyRects.clear();
+}
+
+void IGraphics::SetRegionDirty(const IRECT& r) {
+  if (mAllDirty) return;
+  if (mDirtyRects.size() >= kMaxDirtyRects) {
+    mAllDirty = true;
+    mDirtyRects.clear();
+    return;
+  }
+  mDirtyRects.push_back(r);
+}
+
+void IGraphics::RemoveAllControls() {
+  mCapturedControl = nullptr;
+  mMouseOverControl = nullptr;
+  mControls.clear();
+  mCornerResizer.reset();
+  mAllDirty = true;
+}
+
+// ---- Computer-keyboard note input
+
+void IGraphics::SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg&)> func) {
+  mQwerty = std::make_unique<QwertyNoteInput>([this, func = std::move(func)](const IMidiMsg& msg) {
+    mDelegate.SendMidiMsgFromUI(msg);
+    if (func) func(msg);
+  });
+}
+
+int IGraphics::GetQwertyBaseNote() const { return mQwerty ? mQwerty->BaseNote() : -1; }
+
+// ---- Menus and URLs
+
+void IGraphics::CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT& anchor, int valIdx) {
+  mMenuShownDuringPress = true;
+  const IRECT windowAnchor(anchor.L * mDrawScale, anchor.T * mDrawScale, anchor.R * mDrawScale,
+                           anchor.B * mDrawScale);
+  IPopupMenu* chosen = mMenuPresenter ? mMenuPresenter->Present(menu, windowAnchor) : nullptr;
+  caller.OnPopupMenuSelection(chosen, valIdx);
+}
+
+bool IGraphics::OpenURL(const std::string& url) { return mOpenURLFunc && !url.empty() && mOpenURLFunc(url); }
+
+// ---- Input
+
+IControl* IGraphics::ControlAt(float x, float y) const {
+  if (mCornerResizer && mCornerResizer->GetTargetRECT().Contains(x, y)) return mCornerResizer.get();
+  for (auto it = mControls.rbegin(); it != mControls.rend(); ++it) {
+    IControl& control = **it;
+    if (control.IsHidden() || control.IsDisabled() || control.GetIgnoreMouse()) continue;
+    if (control.GetTargetRECT().Contains(x, y)) return &control;
+  }
+  return nullptr;
+}
+
+void IGraphics::OnMouseDown(float wx, float wy, const IMouseMod& mod) {
+  if (!IsFinitePoint(wx, wy)) return;
+  const float x = ToEditor(wx);
+  const float y = ToEditor(wy);
+  IControl* control = ControlAt(x, y);
+  if (!control) return;
+  mCapturedControl = control;
+  mLastDragX = x;
+  mLastDragY = y;
+  mMenuShownDuringPress = false;
+  const int paramIdx = control->GetParam() ? control->GetParamIdx() : kNoParameter;
+  if (paramIdx != kNoParameter) mDelegate.BeginInformHostOfParamChangeFromUI(paramIdx);
+  control->OnMouseDown(x, y, mod);
+  // A modal menu took the release of this click: the gesture is over.
+  if (mMenuShownDuringPress) {
+    mCapturedControl = nullptr;
+    if (paramIdx != kNoParameter) mDelegate.EndInformHostOfParamChangeFromUI(paramIdx);
+  }
+}
+
+void IGraphics::OnMouseUp(float wx, float wy, const IMouseMod& mod) {
+  IControl* control = mCapturedControl;
+  if (!control) return;
+  mCapturedControl = nullptr;
+  // The release always ends the gesture; a position that is no number becomes the last one.
+  const bool finite = IsFinitePoint(wx, wy);
+  control->OnMouseUp(finite ? ToEditor(wx) : mLastDragX, finite ? ToEditor(wy) : mLastDragY, mod);
+  if (control->GetParam()) mDelegate.EndInformHostOfParamChangeFromUI(control->GetParamIdx());
+}
+
+void IGraphics::OnMouseDrag(float wx, float wy, const IMouseMod& mod) {
+  if (!IsFinitePoint(wx, wy)) return;
+  if (!mCapturedControl) return;
+  const float x = ToEditor(wx);
+  const float y = ToEditor(wy);
+  const float dX = x - mLastDragX;
+  const float dY = y - mLastDragY;
+  mLastDragX = x;
+  mLastDragY = y;
+  if (dX != 0.f || dY != 0.f) mCapturedControl->OnMouseDrag(x, y, dX, dY, mod);
+}
+
+void IGraphics::OnMouseDblClick(float wx, float wy, const IMouseMod& mod) {
+  if (!IsFinitePoint(wx, wy)) return;
+  const float x = ToEditor(wx);
+  const float y = ToEditor(wy);
+  if (IControl* control = ControlAt(x, y)) control->OnMouseDblClick(x, y, mod);
+}
+
+void IGraphics::OnMouseWheel(float wx, float wy, const IMouseMod& mod, float delta) {
+  if (!std::isfinite(delta) || !IsFinitePoint(wx, wy)) return;
+  const float x = ToEditor(wx);
+  const float y = ToEditor(wy);
+  if (IControl* control = ControlAt(x, y)) control->OnMouseWheel(x, y, mod, delta);
+}
+
+void IGraphics::UpdateMouseOver(IControl* control, float x, float y, const IMouseMod& mod) {
+  if (control != mMouseOverControl) {
+    if (mMouseOverControl) {
+      mMouseOverControl->SetMouseIsOver(false);
+      mMouseOverControl->OnMouseOut();
+    }
+    mMouseOverControl = control;
+    if (control) control->SetMouseIsOver(true);
+  }
+  if (control) control->OnMouseOver(x, y, mod);
+}
+
+void IGraphics::OnMouseOver(float wx, float wy, const IMouseMod& mod) {
+  if (!IsFinitePoint(wx, wy)) return;
+  if (!mMouseOverEnabled) return;
+  const float x = ToEditor(wx);
+  const float y = ToEditor(wy);
+  UpdateMouseOver(ControlAt(x, y), x, y, mod);
+}
+
+void IGraphics::OnMouseOut() {
+  if (!mMouseOverControl) return;
+  mMouseOverControl->SetMouseIsOver(false);
+  mMouseOverControl->OnMouseOut();
+  mMouseOverControl = nullptr;
+}
+
+bool IGraphics::OnKeyDown(float wx, float wy, const IKeyPress& key) {
+  const float x = ToEditor(wx);
+  const float y = ToEditor(wy);
+  for (auto it = mControls.rbegin(); it != mControls.rend(); ++it) {
+    IControl& control = **it;
+    if (!control.IsHidden() && !control.IsDisabled() && control.OnKeyDown(x, y, key)) return true;
+  }
+  // Shortcuts with Ctrl or Alt belong to the window, not to the note input.
+  return mQwerty && !key.C && !key.A && mQwerty->OnKeyDown(key.VK);
+}
+
+bool IGraphics::OnKeyUp(float wx, float wy, const IKeyPress& key) {
+  const float x = ToEditor(wx);
+  const float y = ToEditor(wy);
+  for (auto it = mControls.rbegin(); it != mControls.rend(); ++it) {
+    IControl& control = **it;
+    if (!control.IsHidden() && !control.IsDisabled() && control.OnKeyUp(x, y, key)) return true;
+  }
+  return mQwerty && mQwerty->OnKeyUp(key.VK);
+}
+
+// ---- IEditorView
+
+void IGraphics::SetParameterValueFromDelegate(int paramIdx, double normalizedValue) {
+  ForControlWithParam(paramIdx, [normalizedValue](IControl& control) {
+    control.SetValue(normalizedValue);
+    control.SetDirty(false);
+  });
+}
+
+void IGraphics::ResizeEditor(int width, int height, float scale, bool resizePlatformWindow) {
+  Resize(width, height, scale);
+  if (resizePlatformWindow) NotifyWindowResized();
+}
+
+void IGraphics::OnMidiMsgFromDelegate(const IMidiMsg& msg) {
+  for (auto& control : mControls)
+    if (control->GetWantsMidi()) control->OnMidi(msg);
+}
+
+// ---- Drawing operations
+
+void IGraphics::SetColor(const IColor& c) {
+  cairo_set_source_rgba(mContext, c.R / 255.0, c.G / 255.0, c.B / 255.0, std::clamp(c.A, 0, 255) / 255.0);
+}
+
+void IGraphics::FillRect(const IColor& color, const IRECT& rect) {
+  if (!mContext) return;
+  SetColor(color);
+  cairo_rectangle(mContext, rect.L, rect.T, rect.W(), rect.H());
+  cairo_fill(mContext);
+}
+
+void IGraphics::DrawRect(const IColor& color, const IRECT& rect, float thickness) {
+  if (!mContext) return;
+  SetColor(color);
+  cairo_set_line_width(mContext, thickness);
+  cairo_rectangle(mContext, rect.L, rect.T, rect.W(), rect.H());
+  cairo_stroke(mContext);
+}
+
+void IGraphics::FillRoundRect(const IColor& color, const IRECT& rect, float radius) {
+  if (!mContext) return;
+  SetColor(color);
+  RoundRectPath(mContext, rect, radius);
+  cairo_fill(mContext);
+}
+
+void IGraphics::DrawRoundRect(const IColor& color, const IRECT& rect, float radius, float thickness) {
+  if (!mContext) return;
+  SetColor(color);
+  cairo_set_line_width(mContext, thickness);
+  RoundRectPath(mContext, rect, radius);
+  cairo_stroke(mContext);
+}
+
+void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r) {
+  if (!mContext || !(r > 0.f)) return;
+  SetColor(color);
+  cairo_new_sub_path(mContext);
+  cairo_arc(mContext, cx, cy, r, 0.0, 2.0 * std::numbers::pi);
+  cairo_fill(mContext);
+}
+
+void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, float thickness) {
+  if (!mContext || !(r > 0.f)) return;
+  SetColor(color);
+  cairo_set_line_width(mContext, thickness);
+  cairo_new_sub_path(mContext);
+  cairo_arc(mContext, cx, cy, r, 0.0, 2.0 * std::numbers::pi);
+  cairo_stroke(mContext);
+}
+
+void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, float thickness) {
+  if (!mContext || !(r > 0.f)) return;
+  SetColor(color);
+  cairo_set_line_width(mContext, thickness);
+  cairo_new_sub_path(mContext);
+  cairo_arc(mContext, cx, cy, r, a1, a2);
+  cairo_stroke(mContext);
+}
+
+void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness) {
+  if (!mContext) return;
+  SetColor(color);
+  cairo_set_line_width(mContext, thickness);
+  cairo_move_to(mContext, x1, y1);
+  cairo_line_to(mContext, x2, y2);
+  cairo_stroke(mContext);
+}
+
+void IGraphics::DrawDottedLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness,
+                               float dashLength) {
+  if (!mContext) return;
+  const double dash = std::max(static_cast<double>(dashLength), 0.5);
+  cairo_save(mContext);
+  cairo_set_dash(mContext, &dash, 1, 0.0);
+  DrawLine(color, x1, y1, x2, y2, thickness);
+  cairo_restore(mContext);
+}
+
+void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3) {
+  if (!mContext) return;
+  SetColor(color);
+  cairo_move_to(mContext, x1, y1);
+  cairo_line_to(mContext, x2, y2);
+  cairo_line_to(mContext, x3, y3);
+  cairo_close_path(mContext);
+  cairo_fill(mContext);
+}
+
+void IGraphics::PathClear() {
+  if (mContext) cairo_new_path(mContext);
+}
+
+void IGraphics::PathMoveTo(float x, float y) {
+  if (mContext) cairo_move_to(mContext, x, y);
+}
+
+void IGraphics::PathLineTo(float x, float y) {
+  if (mContext) cairo_line_to(mContext, x, y);
+}
+
+void IGraphics::PathClose() {
+  if (mContext) cairo_close_path(mContext);
+}
+
+void IGraphics::PathStroke(const IColor& color, float thickness) {
+  if (!mContext) return;
+  SetColor(color);
+  cairo_set_line_width(mContext, thickness);
+  cairo_stroke(mContext);
+}
+
+void IGraphics::PathFill(const IColor& color) {
+  if (!mContext) return;
+  SetColor(color);
+  cairo_fill(mContext);
+}
+
+void IGraphics::DrawText(const IText& text, std::string_view str, const IRECT& bounds) {
+  if (!mContext || str.empty() || !(text.mSize > 0.f)) return;
+  ShapedText shaped;
+  if (!FontStore::Instance().Shape(text.mFont, text.mSize, str, shaped)) return;
+  double x = 0.0;
+  double y = 0.0;
+  PlaceText(text, shaped, bounds, x, y);
+  SetColor(text.mColor);
+  cairo_set_font_options(mContext, TextOptions());
+  cairo_set_font_size(mContext, text.mSize);
+  std::vector<cairo_glyph_t> glyphs;
+  for (const ShapedText::Run& run : shaped.runs) {
+    glyphs = run.glyphs;
+    for (cairo_glyph_t& g : glyphs) {
+      g.x += x;
+      g.y += y;
+    }
+    cairo_set_font_face(mContext, run.face);
+    cairo_show_glyphs(mContext, glyphs.data(), static_cast<int>(glyphs.size()));
+  }
+}
+
+float IGraphics::MeasureText(const IText& text, std::string_view str, IRECT& bounds) const {
+  ShapedText shaped;
+  if (!FontStore::Instance().Shape(text.mFont, text.mSize, str, shaped)) {
+    bounds = IRECT(bounds.L, bounds.T, bounds.L, bounds.T);
+    return 0.f;
+  }
+  double x = 0.0;
+  double y = 0.0;
+  PlaceText(text, shaped, bounds, x, y);
+  bounds = IRECT(static_cast<float>(x), static_cast<float>(y - shaped.ascent),
+                 static_cast<float>(x + shaped.width), static_cast<float>(y + shaped.descent));
+  return static_cast<float>(shaped.width);
+}
+
+void IGraphics::StartLayer(const IRECT& rect) {
+  if (!mContext) return;
+  cairo_save(mContext);
+  cairo_rectangle(mContext, rect.L, rect.T, rect.W(), rect.H());
+  cairo_clip(mContext);
+  cairo_push_group(mContext);
+  ++mLayerDepth;
+}
+
+void IGraphics::EndLayer(float opacity) {
+  if (!mContext || mLayerDepth == 0) return;
+  --mLayerDepth;
+  cairo_pop_group_to_source(mContext);
+  cairo_paint_with_alpha(mContext, std::clamp(static_cast<double>(opacity), 0.0, 1.0));
+  cairo_restore(mContext);
+}
+
+} // namespace kit

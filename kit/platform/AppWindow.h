@@ -1,0 +1,98 @@
+#pragma once
+// The main window shell: a GtkWindow with a GtkMenuBar over a GtkDrawingArea. The drawing area
+// paints the editor's image surface and forwards GDK input to the editor's dispatch; the widget's
+// frame clock drives the editor's animation and redraw. UI thread only.
+
+#include "kit/graphics/IGraphics.h"
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct MenuItemSpec {
+  std::string label; // '_' marks the mnemonic
+  int command = 0;
+  unsigned int accelKey = 0; // GDK key value; 0 for none
+  GdkModifierType accelMods = static_cast<GdkModifierType>(0);
+};
+
+struct MenuSpec {
+  std::string label;
+  std::vector<MenuItemSpec> items;
+};
+
+// A key combination the window takes and ignores, so it never reaches the editor.
+struct SwallowedKey {
+  unsigned int key = 0;
+  GdkModifierType mods = static_cast<GdkModifierType>(0);
+};
+
+class AppWindow {
+public:
+  struct Callbacks {
+    std::function<void(int command)> onCommand;
+    // The window manager's close button; the owner decides how to shut down.
+    std::function<void()> onCloseRequest;
+    // The drawing area got a new size (window pixels).
+    std::function<void(int width, int height)> onClientResized;
+  };
+
+  AppWindow(const std::string& title, const std::vector<MenuSpec>& menus,
+            const std::vector<SwallowedKey>& swallowed, Callbacks callbacks);
+  ~AppWindow();
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+
+  GtkWindow* Window() const { return GTK_WINDOW(mWindow); }
+  GtkWidget* DrawingArea() const { return mArea; }
+
+  // Starts painting and forwarding input to graphics; null stops. The graphics must outlive
+  // the attachment.
+  void AttachGraphics(IGraphics* graphics);
+
+  // Height of everything above the drawing area (the menu bar), in window pixels.
+  int FrameHeight() const;
+  // The work area of the monitor nearest the window, or the whole screen.
+  GdkRectangle WorkArea() const;
+  int ScaleFactor() const;
+  // Client-area limits, applied as the window's geometry hints.
+  void SetClientLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
+  // Sizes the window for a client area of width × height and moves it to x, y.
+  void PlaceClient(int x, int y, int width, int height);
+  void ResizeClient(int width, int height);
+  void Show();
+  // Brings the window to the front (a later start asked for it).
+  void Present();
+  // Destroys the window now; the object stays safe to delete.
+  void Destroy();
+
+private:
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static gboolean OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer self);
+  static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* e, gpointer self);
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self);
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer self);
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self);
+  static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer self);
+  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static void OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self);
+  static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnTick(GtkWidget*, GdkFrameClock* clock, gpointer self);
+
+  GtkWidget* mWindow = nullptr;
+  GtkWidget* mMenuBar = nullptr;
+  GtkWidget* mArea = nullptr;
+  IGraphics* mGraphics = nullptr;
+  guint mTickId = 0;
+  Callbacks mCallbacks;
+  std::set<unsigned int> mKeysDown;
+};
+
+} // namespace kit

@@ -1,0 +1,20 @@
+# Writes OUTPUT, a C++ file defining for each of FILES an array (named after NAMES) of its bytes
+# and its size, as EmbeddedFonts.h declares them. Run with cmake -P; both lists are separated
+# by "|" so they pass through a command line intact.
+string(REPLACE "|" ";" FILES "${FILES}")
+string(REPLACE "|" ";" NAMES "${NAMES}")
+set(body "// Generated at build time from the font files; do not edit.\n#include \"resources/EmbeddedFonts.h\"\n\nnamespace orvelle::resources {\n")
+list(LENGTH FILES count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  list(GET FILES ${i} file)
+  list(GET NAMES ${i} name)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+  string(APPEND body "\nconst unsigned char ${name}[] = {\n${bytes}\n};\nconst unsigned long ${name}Size = ${size};\n")
+endforeach()
+string(APPEND body "\n} // namespace orvelle::resources\n")
+file(WRITE ${OUTPUT} "${body}")

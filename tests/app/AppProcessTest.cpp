@@ -1,0 +1,127 @@
+// The application as a process: unattended screenshots with and without a display, the
+// single-instance rule, and the no-I/O mode.
+
+#include "kit/host/HostSettings.h"
+#include "tests/app/HostFixtures.h"
+#include "tests/app/ProcessHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace orvelle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WaitForFile(const std::string& path, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    if (fs::exists(path))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(AppProcess, ScreenshotWritesEditorSizedOpaquePngWithAndWithoutDisplay) {
+  XServer x;
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  for (const std::string& display : {std::string(), x.Display()}) {
+    SCOPED_TRACE(display.empty() ? "no display" : "Xvfb");
+    const std::string root = FreshFolder(display.empty() ? "shot-headless" : "shot-x");
+    const std::string png = root + "/out dir/shot.png";
+    fs::create_directories(root + "/out dir");
+    const ProcessResult r = RunApp({AppPath(), "--screenshot", png}, IsolatedEnv(root, display));
+    ASSERT_TRUE(r.exited) << r.errors;
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    const PngInfo info = ReadPng(png);
+    EXPECT_TRUE(info.valid);
+    EXPECT_EQ(info.width, 900);
+    EXPECT_EQ(info.height, 640);
+    EXPECT_EQ(info.bitDepth, 8);
+    EXPECT_EQ(info.colourType, 6);
+    EXPECT_TRUE(info.allOpaque);
+  }
+}
+
+TEST(AppProcess, ScreenshotThatWritesNothingExitsNonZero) {
+  XServer x;
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  for (const std::string& display : {std::string(), x.Display()}) {
+    SCOPED_TRACE(display.empty() ? "no display" : "Xvfb");
+    const std::string root = FreshFolder("shot-fail");
+    const std::string png = root + "/missing folder/shot.png";
+    const ProcessResult r = RunApp({AppPath(), "--screenshot", png}, IsolatedEnv(root, display));
+    ASSERT_TRUE(r.exited) << r.errors;
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_FALSE(fs::exists(png));
+  }
+}
+
+TEST(AppProcess, SecondInstanceHandsOverAndScreenshotRunsStillShoot) {
+  XServer x;
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  const std::string root = FreshFolder("single-process");
+  const auto env = IsolatedEnv(root, x.Display());
+  AppProcess first({AppPath(), "--no-io"}, env);
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(WaitForFile(root + "/runtime/orvelle.sock", 15000));
+
+  const ProcessResult second = RunApp({AppPath(), "--no-io"}, env, 10000);
+  ASSERT_TRUE(second.exited);
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_TRUE(first.Running());
+
+  const std::string png = root + "/second.png";
+  const ProcessResult shot = RunApp({AppPath(), "--screenshot", png}, env);
+  ASSERT_TRUE(shot.exited);
+  EXPECT_EQ(shot.exitCode, 0) << shot.errors;
+  EXPECT_TRUE(ReadPng(png).valid);
+  EXPECT_TRUE(first.Running());
+
+  first.Signal(SIGTERM);
+  const ProcessResult end = first.Wait(10000);
+  ASSERT_TRUE(end.exited);
+  EXPECT_EQ(end.exitCode, 0) << end.errors;
+}
+
+// Settings that name devices this machine lacks: a run with devices reports the problem, a
+// no-I/O run reads nothing of the devices and leaves the file as it was.
+TEST(AppProcess, NoIoTouchesNoDevice) {
+  struct Row {
+    const char* label;
+    std::vector<std::string> options;
+    bool touchesDevices;
+  };
+  const Row rows[] = {{"--no-io", {"--no-io"}, false}, {"with devices", {}, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string root = FreshFolder("noio-process");
+    const auto env = IsolatedEnv(root);
+    kit::HostSettings s;
+    s.audioInputDevice = "No Such Card";
+    s.audioOutputDevice = "No Such Card";
+    const std::string settings = root + "/config/orvelle/settings.ini";
+    ASSERT_TRUE(kit::SaveHostSettings(settings, s));
+    const std::string before = kit::FormatHostSettings(kit::LoadHostSettings(settings));
+
+    std::vector<std::string> args{AppPath()};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    AppProcess app(args, env);
+    ASSERT_TRUE(WaitForFile(root + "/runtime/orvelle.sock", 15000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    app.Signal(SIGTERM);
+    const ProcessResult r = app.Wait(10000);
+    ASSERT_TRUE(r.exited) << r.errors;
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    const bool reported = r.errors.find("Please check the audio settings") != std::string::npos ||
+                          kit::FormatHostSettings(kit::LoadHostSettings(settings)) != before;
+    EXPECT_EQ(reported, row.touchesDevices) << r.errors;
+  }
+}
+
+} // namespace
+} // namespace orvelle::test

@@ -1,0 +1,70 @@
+#pragma once
+// Runs the built application as a process with its own environment, and a private X server
+// (Xvfb on a display number it picks itself) for the tests that need a display.
+
+#include <string>
+#include <vector>
+
+namespace orvelle::test {
+
+struct ProcessResult {
+  bool exited = false; // false: still running at the deadline (then killed)
+  int exitCode = -1;
+  std::string errors;  // standard error
+};
+
+class AppProcess {
+public:
+  // env: "NAME=value" entries that replace or add to a minimal environment (PATH, HOME).
+  AppProcess(const std::vector<std::string>& args, const std::vector<std::string>& env);
+  ~AppProcess();
+  AppProcess(const AppProcess&) = delete;
+  AppProcess& operator=(const AppProcess&) = delete;
+
+  bool Started() const { return mPid > 0; }
+  bool Running();
+  void Signal(int signal);
+  // Waits for the exit; kills the process at the deadline.
+  ProcessResult Wait(int timeoutMs);
+
+private:
+  int mPid = -1;
+  int mErrFd = -1;
+  std::string mErrors;
+  bool mReaped = false;
+  int mStatus = 0;
+};
+
+// Runs to completion (or the deadline).
+ProcessResult RunApp(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     int timeoutMs = 20000);
+
+class XServer {
+public:
+  XServer();
+  ~XServer();
+  bool Ready() const { return !mDisplay.empty(); }
+  const std::string& Display() const { return mDisplay; } // ":N"
+
+private:
+  int mPid = -1;
+  std::string mDisplay;
+};
+
+// The built application's path.
+std::string AppPath();
+
+// An environment for one run: its own config, data and runtime folders under root.
+std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& display = {});
+
+struct PngInfo {
+  bool valid = false;
+  int width = 0;
+  int height = 0;
+  int bitDepth = 0;
+  int colourType = 0; // 6 = RGBA
+  bool allOpaque = false;
+};
+PngInfo ReadPng(const std::string& path);
+
+} // namespace orvelle::test

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# End to end over JACK: a private dummy JACK server carries audio and MIDI; the application runs
+# with driver JACK under its own Xvfb, a probe client sends it one note and records its output,
+# aubio measures the pitch, and the application must then quit cleanly with exit code 0.
+# Exit 77 (skipped) only when jackd cannot start on this machine.
+#
+#   jack_end_to_end.sh APP PROBE
+
+set -u
+app=$1
+probe=$2
+note=69
+expected_hz=440
+
+work=$(mktemp -d /tmp/orvelle-e2e.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "--- $f"; tail -n 20 "$f"; done; exit 1; }
+
+export JACK_DEFAULT_SERVER="orvelle-e2e-$$"
+export JACK_NO_START_SERVER=1
+export JACK_NO_AUDIO_RESERVATION=1
+
+jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  jack_lsp >/dev/null 2>&1 && break
+  sleep 0.1
+done
+if ! jack_lsp >/dev/null 2>&1; then
+  echo "SKIP: jackd could not start here"
+  tail -n 5 "$work/jackd.log"
+  exit 77
+fi
+
+Xvfb -displayfd 5 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=":$(head -n1 "$work/display")"
+
+mkdir -p "$work/config/orvelle" "$work/data" "$work/runtime" "$work/home"
+chmod 700 "$work/runtime"
+cat >"$work/config/orvelle/settings.ini" <<INI
+[audio]
+driver = 1
+input_device = system
+output_device = system
+sample_rate = 48000
+buffer_size = 256
+
+[midi]
+input_port = probe:notes
+INI
+
+"$probe" "$work/out.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" >"$work/probe.log" 2>&1 &
+probe_pid=$!
+pids+=($probe_pid)
+for _ in $(seq 100); do
+  grep -q ready "$work/probe.log" && break
+  sleep 0.1
+done
+grep -q ready "$work/probe.log" || fail "probe did not start"
+
+env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config" LOCALAPPDATA="$work/data" \
+  XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" JACK_DEFAULT_SERVER="$JACK_DEFAULT_SERVER" \
+  JACK_NO_START_SERVER=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+
+wait "$probe_pid"
+probe_rc=$?
+[ "$probe_rc" -eq 0 ] || fail "probe exited $probe_rc (application ports never appeared?)"
+
+kill -TERM "$app_pid"
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "application did not quit"
+wait "$app_pid"
+app_rc=$?
+[ "$app_rc" -eq 0 ] || fail "application exited $app_rc"
+
+sox "$work/out.wav" -b 16 -c 1 "$work/mono.wav" 2>"$work/sox.log" || fail "sox could not read the capture"
+rms=$(sox "$work/mono.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "captured output is silent (RMS $rms)"
+
+# Median of the voiced pitch estimates over the first second.
+pitch=$(aubiopitch -i "$work/mono.wav" -p yinfft -u Hz 2>/dev/null |
+  awk '$1 < 1.0 && $2 > 50 {print $2}' | sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}')
+[ -n "$pitch" ] || fail "no pitch found"
+cents=$(awk -v p="$pitch" -v e="$expected_hz" 'BEGIN { printf "%.1f", 1200 * log(p / e) / log(2) }')
+echo "note $note: measured ${pitch} Hz, expected ${expected_hz} Hz (${cents} cents), RMS $rms"
+awk -v c="$cents" 'BEGIN { exit !(c > -50 && c < 50) }' || fail "pitch off by $cents cents"

@@ -1,0 +1,51 @@
+#pragma once
+// A real plug-in with its editor opened headless, the way the window shell opens it: the
+// callbacks make the graphics context, the view is attached, the layout builds the controls.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "core/OrvellePlugin.h"
+#include "editor/EditorFrame.h"
+#include "kit/graphics/IGraphics.h"
+#include "tests/support/PluginRenderer.h"
+
+namespace orvelle::test {
+
+struct EditorFixture : ::testing::Test {
+  PluginRenderer renderer;
+  OrvellePlugin& plugin = renderer.Plugin();
+  std::unique_ptr<kit::IGraphics> g;
+
+  void SetUp() override {
+    InstallEditorCallbacks(plugin);
+    g = plugin.mMakeGraphicsFunc();
+    plugin.AttachEditorView(g.get());
+    plugin.mLayoutFunc(g.get());
+  }
+  void TearDown() override { plugin.DetachEditorView(); }
+
+  template <typename T>
+  T* ControlAs(int index) const {
+    return dynamic_cast<T*>(g->GetControl(index));
+  }
+  void Click(float x, float y) {
+    g->OnMouseDown(x, y, {});
+    g->OnMouseUp(x, y, {});
+  }
+  // The surface pixel at window pixel (x, y) as (A, R, G, B); the surface is opaque.
+  kit::IColor Pixel(int x, int y) const {
+    cairo_surface_t* s = g->GetSurface();
+    cairo_surface_flush(s);
+    uint32_t argb = 0;
+    std::memcpy(&argb, cairo_image_surface_get_data(s) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(s) + x * 4, 4);
+    return {static_cast<int>(argb >> 24), static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+            static_cast<int>(argb & 0xFF)};
+  }
+};
+
+} // namespace orvelle::test
