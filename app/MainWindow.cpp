@@ -13,7 +13,7 @@
 namespace orvelle {
 namespace {
 
-std::vector<kit::MenuSpec> MainMenus() {
+std::vector<kit::MenuBarMenu> MainMenus() {
   return {
     {"_File", {{"_Preferences...", kCmdPreferences, GDK_KEY_comma, GDK_CONTROL_MASK}, {"_Quit", kCmdQuit}}},
     {"_Help", {{"_About", kCmdAbout}, {"_Read Manual", kCmdReadManual}}},

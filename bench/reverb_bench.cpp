@@ -38,7 +38,7 @@ void BM_ReverbUnitCloudy(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kFrames; ++i) {
       float left = input[i];
-      float right = -input[i];
+      float right = input[kFrames - 1 - i];
       unit->Process(left, right);
       benchmark::DoNotOptimize(left);
       benchmark::DoNotOptimize(right);

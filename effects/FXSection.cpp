@@ -14,6 +14,14 @@ constexpr double kMinTimeMs = 1.0;
 constexpr double kMaxTimeMs = 2000.0;
 constexpr float kMinTempoBpm = 20.0f;
 constexpr double kMixSmoothingSeconds = 0.02;
+
+// One side's delay time in ms: the stored time, or with sync the length of the division that
+// the stored time picks at the tempo.
+double SideTimeMs(double storedMs, bool sync, float tempo) {
+  if (!sync) return ClampParameter(storedMs, kMinTimeMs, kMaxTimeMs);
+  const float beatMs = 60000.0f / std::max(tempo, kMinTempoBpm);
+  return static_cast<double>(beatMs * kSyncDivisions[static_cast<size_t>(DelayTimeToSyncIndex(storedMs))].beats);
+}
 } // namespace
 
 void FXSection::Init(float sampleRate) {
@@ -71,12 +79,6 @@ void FXSection::SetTempo(double bpm) {
   if (!(bpm > 1.0)) return;
   mTempo.store(std::max(static_cast<float>(bpm), kMinTempoBpm), std::memory_order_relaxed);
   if (mSync.load(std::memory_order_relaxed)) UpdateDelayTimes();
-}
-
-double FXSection::SideTimeMs(double storedMs, bool sync, float tempo) const {
-  if (!sync) return ClampParameter(storedMs, kMinTimeMs, kMaxTimeMs);
-  const float beatMs = 60000.0f / std::max(tempo, kMinTempoBpm);
-  return static_cast<double>(beatMs * kSyncDivisions[static_cast<size_t>(DelayTimeToSyncIndex(storedMs))].beats);
 }
 
 void FXSection::UpdateDelayTimes() {

@@ -61,8 +61,6 @@ public:
   FXFrame ProcessSample(double dryLeft, double dryRight);
 
 private:
-  double SideTimeMs(double storedMs, bool sync, float tempo) const;
-
   std::atomic<float> mTempo{120.0f};
   std::atomic<bool> mSync{false};
   std::atomic<bool> mLink{true};

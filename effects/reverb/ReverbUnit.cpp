@@ -229,15 +229,15 @@ void ReverbUnit::UpdateParams() {
   switch (mCurrentMode) {
   case kReverbMisty: {
     const double size = s, damping = d, width = w;
-    MistySettings& settings = mMisty.Settings();
-    settings.dryLevel = 0.0;
-    settings.wetLevel = 1.0;
-    settings.roomSizeMs = size * 190.0 + 10.0;
-    settings.decayTimeS = size * 7.9 + 0.1;
-    settings.earlyLevel = width * 2.0 + 0.5;
-    settings.modulationRate = width * 20.0;
-    settings.highCutHz = (1.0 - damping) * 16000.0 + 2000.0;
-    settings.highDecayExponent = damping * 8.0 + 1.0;
+    MultiChannelReverb& core = mMisty.Core();
+    core.mDryLevel.mValue = 0.0;
+    core.mWetLevel.mValue = 1.0;
+    core.mRoomSizeMs.mValue = size * 190.0 + 10.0;
+    core.mDecayTimeS.mValue = size * 7.9 + 0.1;
+    core.mEarlyLevel.mValue = width * 2.0 + 0.5;
+    core.mModulationRate.mValue = width * 20.0;
+    core.mHighCutHz.mValue = (1.0 - damping) * 16000.0 + 2000.0;
+    core.mHighDecayExponent.mValue = damping * 8.0 + 1.0;
     mMisty.SetInputGain(s * 0.1f + 0.2f);
     break;
   }

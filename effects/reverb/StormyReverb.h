@@ -1,30 +1,90 @@
 #pragma once
-// Stand-in until the Stormy algorithm lands: the calls the reverb unit makes, silent.
+// Reverb Mode "Stormy": the Cloudy shape (four input allpasses, two cross-coupled loops in one
+// 16-bit ReverbMemory) with every line scaled by a gliding size, nine reads that wander under
+// random drift sources, Hermite reads throughout, a low-pass, low-cut and soft saturator in each
+// loop, a two-grain pitch shifter mixed into the feedback (shimmer) and a freeze that holds the
+// tail. Lengths are samples of a 48 kHz design; nothing depends on the sample rate.
+#include "effects/reverb/ReverbMemory.h"
+
+#include <array>
 #include <cstdint>
 
 namespace orvelle {
 
+// A slow random wander in -1..1: raised-cosine segments from start to target that alternately
+// rise and fall, each covering 30 % to 100 % of the way left to +1 or -1.
+struct DriftModulator {
+  // Phase, rate and start 0, falling next, a fresh target in -1..1 from SharedRandom.
+  void Restart();
+  // Rate for a value that moves about `step` per sample whatever the segment's length.
+  void SetStep(float step);
+  // One sample on; at a segment's end draws the next target from SharedRandom.
+  void Advance();
+  float Value() const;
+
+  float mPhase = 0.0f; // 0..1 within the current segment
+  float mRate = 0.0f;  // phase increment per sample
+  float mStart = 0.0f;
+  float mTarget = 0.0f;
+  bool mRising = false; // direction of the next segment
+};
+
 class StormyReverb {
 public:
-  void Init(int16_t* memory) { (void)memory; }
-  void Reset() {}
-  void SetSizeTarget(float) {}
-  void SetDiffusion(float) {}
-  void SetAmount(float) {}
-  void SetFreeze(bool) {}
-  void SetReverbTime(float) {}
-  void SetLoopLowPass(float) {}
-  void SetLoopLowCut(float) {}
-  void SetDriftRate(float) {}
-  void SetDriftDepth(float) {}
-  void SetInputGain(float) {}
-  void SetPitchRatio(float) {}
-  void SetShimmerAmount(float) {}
-  void Process(float* left, float* right, int frames)
-  {
-    for (int i = 0; i < frames; ++i)
-      left[i] = right[i] = 0.0f;
-  }
+  // Binds the 32768-cell storage (kept by the owner), clears it and restores every setting, state
+  // and drift source to its initial value. UI thread before audio runs; no allocation.
+  void Init(int16_t* memory);
+
+  // Clears the memory and the filter states, snaps the size to its target and restarts the drift
+  // sources; settings, freeze and pitch ratio stay. Audio thread.
+  void Reset();
+
+  // Settings, plain stores made by the owner on the audio thread.
+  void SetAmount(float amount) { mAmount = amount; }           // out = in + (2 y - in) * amount
+  void SetInputGain(float gain) { mInputGain = gain; }         // gain of left + right
+  void SetReverbTime(float time) { mReverbTime = time; }       // feedback gain of each loop
+  void SetDiffusion(float diffusion) { mDiffusion = diffusion; } // all eight allpasses
+  void SetLoopLowPass(float coefficient) { mLoopLowPass = coefficient; } // 1 = open
+  void SetLoopLowCut(float coefficient) { mLoopLowCut = coefficient; }   // 0 = none
+  void SetSizeTarget(float size) { mSizeTarget = size; }       // 0.05..0.99, glides
+  void SetDriftDepth(float samples) { mDriftDepth = samples; }
+  void SetDriftRate(float rate) { mDriftRate = rate; }         // drift step = rate^6 / 200
+  void SetShimmerAmount(float amount) { mShimmerAmount = amount; } // 0..0.35
+  void SetPitchRatio(float ratio) { mPitchRatio = ratio; }     // 1 = no shift
+  void SetFreeze(bool freeze) { mFreeze = freeze; }
+
+  // n stereo samples in place; n = 0 only refreshes the drift rates. Requires Init. Audio thread:
+  // no allocation, no lock.
+  void Process(float* left, float* right, int n);
+
+private:
+  float ReadHermite(int32_t base, float delay) const;
+  float AllpassA(float x, int32_t base, float delay);
+  float AllpassB(float x, int32_t base, float delay);
+  void RestartDrift();
+
+  ReverbMemory mMemory;
+  float mAmount = 1.0f;
+  float mInputGain = 0.5f;
+  float mReverbTime = 0.5f;
+  float mDiffusion = 0.625f;
+  float mLoopLowPass = 1.0f;
+  float mLoopLowCut = 0.0f;
+  float mSizeTarget = 0.5f;
+  float mSize = 0.5f;
+  float mDriftDepth = 0.0f;
+  float mDriftRate = 0.0f;
+  float mShimmerAmount = 0.0f;
+  bool mFreeze = false;
+  float mLowPassState1 = 0.0f;
+  float mLowPassState2 = 0.0f;
+  float mLowCutState1 = 0.0f;
+  float mLowCutState2 = 0.0f;
+  float mPitchPhase = 0.0f;
+  float mPitchRatio = 1.0f;
+  // 0 the smear read, 1..4 the input allpasses, 5 the loop 2 delay read by loop 1, 6 loop 1
+  // allpass 1, 7 the loop 1 delay read by loop 2, 8 loop 2 allpass 1.
+  std::array<DriftModulator, 9> mDrift{};
 };
 
 } // namespace orvelle

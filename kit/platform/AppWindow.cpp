@@ -61,7 +61,7 @@ gboolean SwallowKey(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer) 
 
 } // namespace
 
-AppWindow::AppWindow(const std::string& title, const std::vector<MenuSpec>& menus,
+AppWindow::AppWindow(const std::string& title, const std::vector<MenuBarMenu>& menus,
                      const std::vector<SwallowedKey>& swallowed, Callbacks callbacks)
   : mCallbacks(std::move(callbacks)) {
   mWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -14,16 +14,16 @@
 
 namespace kit {
 
-struct MenuItemSpec {
+struct MenuCommandItem {
   std::string label; // '_' marks the mnemonic
   int command = 0;
   unsigned int accelKey = 0; // GDK key value; 0 for none
   GdkModifierType accelMods = static_cast<GdkModifierType>(0);
 };
 
-struct MenuSpec {
+struct MenuBarMenu {
   std::string label;
-  std::vector<MenuItemSpec> items;
+  std::vector<MenuCommandItem> items;
 };
 
 // A key combination the window takes and ignores, so it never reaches the editor.
@@ -42,7 +42,7 @@ public:
     std::function<void(int width, int height)> onClientResized;
   };
 
-  AppWindow(const std::string& title, const std::vector<MenuSpec>& menus,
+  AppWindow(const std::string& title, const std::vector<MenuBarMenu>& menus,
             const std::vector<SwallowedKey>& swallowed, Callbacks callbacks);
   ~AppWindow();
   AppWindow(const AppWindow&) = delete;

@@ -50,6 +50,10 @@ AppProcess::AppProcess(const std::vector<std::string>& args, const std::vector<s
     envp.push_back(e);
   if (const char* asan = std::getenv("ASAN_OPTIONS"))
     envp.push_back(std::string("ASAN_OPTIONS=") + asan);
+  // No accessibility bus in test runs: its bridge keeps allocations the leak checker reports.
+  envp.push_back("NO_AT_BRIDGE=1");
+  envp.push_back("LSAN_OPTIONS=suppressions=" +
+                 (std::filesystem::path(__FILE__).parent_path() / "system_leaks.supp").string());
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0)
     return;

@@ -11,6 +11,7 @@ app=$1
 probe=$2
 note=69
 expected_hz=440
+here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d /tmp/orvelle-e2e.XXXXXX)
 pids=()
@@ -72,7 +73,8 @@ grep -q ready "$work/probe.log" || fail "probe did not start"
 
 env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config" LOCALAPPDATA="$work/data" \
   XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" JACK_DEFAULT_SERVER="$JACK_DEFAULT_SERVER" \
-  JACK_NO_START_SERVER=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}" "$app" >"$work/app.log" 2>&1 &
+  JACK_NO_START_SERVER=1 NO_AT_BRIDGE=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+  LSAN_OPTIONS="suppressions=$here/system_leaks.supp" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
 
@@ -94,8 +96,10 @@ sox "$work/out.wav" -b 16 -c 1 "$work/mono.wav" 2>"$work/sox.log" || fail "sox c
 rms=$(sox "$work/mono.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
 awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "captured output is silent (RMS $rms)"
 
-# Median of the voiced pitch estimates over the first second.
-pitch=$(aubiopitch -i "$work/mono.wav" -p yinfft -u Hz 2>/dev/null |
+# Median of the voiced pitch estimates over the first second. The default Modal model rings with
+# inharmonic, bell-like partials; the harmonic-comb estimator finds its fundamental where the
+# autocorrelation ones lock onto a partial ratio.
+pitch=$(aubiopitch -i "$work/mono.wav" -p mcomb -u Hz 2>/dev/null |
   awk '$1 < 1.0 && $2 > 50 {print $2}' | sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}')
 [ -n "$pitch" ] || fail "no pitch found"
 cents=$(awk -v p="$pitch" -v e="$expected_hz" 'BEGIN { printf "%.1f", 1200 * log(p / e) / log(2) }')

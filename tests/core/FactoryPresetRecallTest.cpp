@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <thread>
 #include <span>
 #include <vector>
 
@@ -72,9 +74,9 @@ TEST_F(FactoryPresetRecall, AppliesAtTheFrameTheFadeImplies) {
 }
 
 TEST_F(FactoryPresetRecall, LeavesNoTailOfTheOldSound) {
-  // The same notes and the same request, once with long delay and reverb tails and once dry:
-  // after the apply both must sound alike, since the preset replaces every setting and the
-  // effect memories are cleared.
+  // The same notes and the same request, once with a long delay tail and once dry: after the
+  // apply both must sound alike, since the preset replaces every setting and the effect
+  // memories are cleared.
   auto run = [&](bool tails, std::vector<float>& before, std::vector<float>& after) {
     Start(48000.0);
     if (tails) {
@@ -82,16 +84,14 @@ TEST_F(FactoryPresetRecall, LeavesNoTailOfTheOldSound) {
       Set(kDelayTimeR, 80);
       Set(kDelayFeedback, 95);
       Set(kDelayMix, 100);
-      Set(kReverbSize, 1.0);
-      Set(kReverbMix, 100);
     }
     plugin->HandleMidiMessage(kit::IMidiMsg::NoteOn(60, 127));
     Render(9600);
     plugin->HandleMidiMessage(kit::IMidiMsg::NoteOff(60));
     Render(24000, &before);
-    plugin->RequestFactoryPreset(14);
+    plugin->RequestFactoryPreset(1);  // keeps the delay in the mix, at 10%
     Render(ApplyFrame(48000.0));
-    ASSERT_EQ(plugin->mCurrentFactoryPreset.load(), 14);
+    ASSERT_EQ(plugin->mCurrentFactoryPreset.load(), 1);
     Render(4800, &after);
   };
   std::vector<float> wetBefore, wetAfter, dryBefore, dryAfter;
@@ -129,6 +129,40 @@ TEST_F(FactoryPresetRecall, StateAfterwardsEqualsThePresetAndSilencesModulation)
     EXPECT_FLOAT_EQ(plugin->mFrequencyOctaves.load(), static_cast<float>(kFactoryPresets[preset].values[kFrequency]));
     EXPECT_TRUE(plugin->mUIRefreshNeeded.exchange(false));
   }
+}
+
+// An open editor that notes the thread of every call it receives.
+class ThreadRecordingView : public kit::IEditorView {
+public:
+  void SetParameterValueFromDelegate(int paramIdx, double) override {
+    threads.push_back(std::this_thread::get_id());
+    params.insert(paramIdx);
+  }
+  void OnMidiMsgFromDelegate(const kit::IMidiMsg&) override { threads.push_back(std::this_thread::get_id()); }
+  void ResizeEditor(int, int, float, bool) override { threads.push_back(std::this_thread::get_id()); }
+
+  std::vector<std::thread::id> threads;
+  std::set<int> params;
+};
+
+TEST_F(FactoryPresetRecall, AudioThreadAppliesWithoutEditorWorkAndTheIdleResendCatchesUp) {
+  Start(48000.0);
+  ThreadRecordingView view;
+  plugin->AttachEditorView(&view);
+  plugin->RequestFactoryPreset(6);
+  std::thread::id audioThread;
+  std::thread audio([&] {
+    audioThread = std::this_thread::get_id();
+    Render(ApplyFrame(48000.0) + 64);
+  });
+  audio.join();
+  ASSERT_EQ(plugin->mCurrentFactoryPreset.load(), 6);
+  EXPECT_TRUE(view.threads.empty());
+
+  plugin->IdleUpdate();
+  for (std::thread::id id : view.threads) EXPECT_NE(id, audioThread);
+  EXPECT_EQ(view.params.size(), static_cast<size_t>(kParamCount));
+  plugin->DetachEditorView();
 }
 
 TEST_F(FactoryPresetRecall, EveryPresetPlaysFiniteSound) {

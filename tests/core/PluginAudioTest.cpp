@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/DenormalGuard.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/PluginRenderer.h"
 
@@ -135,6 +136,37 @@ TEST(PluginAudio, OutputStaysFiniteAtExtremes) {
     r.Render(24000, row.nanInput ? &input : nullptr);
     EXPECT_TRUE(r.AllFinite());
   }
+}
+
+TEST(PluginAudio, HostBlocksAllocateNothingEvenWhileApplyingPresets) {
+  PluginRenderer r;
+  OrvellePlugin& p = r.Plugin();
+  r.Set(kMod1Source, 1);  // an LFO on Structure
+  r.Set(kMod1Dest, kStructure);
+  r.Set(kMod1Amount, 0.5);
+  kit::IByteChunk state;
+  p.SerializeParams(state);
+  double left[64], right[64];
+  double* outputs[2] = {left, right};
+  const auto render = [&](int blocks) {
+    for (int b = 0; b < blocks; ++b) p.ProcessHostBlock(nullptr, outputs, 64);
+  };
+  p.PushMidiFromDevice(kit::IMidiMsg::NoteOn(60, 100));
+  render(1);  // first block outside the count: any lazily built tables are made here
+
+  AllocationCounter counter;
+  p.PushMidiFromDevice(kit::IMidiMsg::NoteOn(64, 90));
+  render(10);
+  p.RequestFactoryPreset(4);
+  const size_t requestAllocations = counter.Count();
+  render(40);
+  p.RequestPresetState(state);  // allocates on this thread, the UI side of the hand-over
+  const size_t stateAllocations = counter.Count();
+  render(40);
+  EXPECT_EQ(p.mCurrentFactoryPreset.load(), 4);
+  EXPECT_FALSE(p.PresetStatePending());
+  EXPECT_EQ(requestAllocations, 0u);
+  EXPECT_EQ(counter.Count(), stateAllocations);
 }
 
 TEST(PluginAudio, LongHostCallIsRenderedInChunks) {

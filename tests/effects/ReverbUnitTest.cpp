@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace orvelle::test {
@@ -410,16 +411,17 @@ TEST(ReverbUnit, FreezeHoldsTheStormyTail) {
 }
 
 TEST(ReverbUnit, LoudInputStaysFiniteAndBoundedForAMinute) {
+  // Noise at 18 dB over full scale with every control at its loudest end. Bounded: no second
+  // after the first ten peaks higher than twice the loudest of those ten.
   struct Row {
     const char* label;
     int mode;
     double shimmer;
-    double freeze;
+    size_t freezeAtSecond; // 60: never
   };
-  const Row rows[] = {{"Misty", kReverbMisty, 0.5, 0.0},
-                      {"Cloudy", kReverbCloudy, 0.5, 0.0},
-                      {"Stormy with shimmer", kReverbStormy, 1.0, 0.0},
-                      {"Stormy frozen", kReverbStormy, 0.0, 1.0}};
+  const Row rows[] = {{"Misty", kReverbMisty, 0.5, 60},
+                      {"Cloudy, frozen halfway", kReverbCloudy, 0.5, 30},
+                      {"Stormy with shimmer, frozen halfway", kReverbStormy, 1.0, 30}};
   constexpr size_t kSecond = 48000;
   const Stereo loud = Noise(kSecond, 8.0f);
   for (const Row& row : rows) {
@@ -429,14 +431,14 @@ TEST(ReverbUnit, LoudInputStaysFiniteAndBoundedForAMinute) {
     double earlyPeak = 0.0, latePeak = 0.0;
     bool finite = true;
     for (size_t second = 0; second < 60; ++second) {
-      if (second == 10) {
-        unit.unit->SetParam(kReverbFreeze, row.freeze);
+      if (second == row.freezeAtSecond) {
+        unit.unit->SetParam(kReverbFreeze, 1.0);
       }
       Stereo io = loud;
       unit.Run(io);
       finite = finite && AllFinite(io.left) && AllFinite(io.right);
-      const double peak = std::max(Peak(io.left), Peak(io.right));
-      (second < 10 ? earlyPeak : latePeak) = std::max(second < 10 ? earlyPeak : latePeak, peak);
+      double& peak = second < 10 ? earlyPeak : latePeak;
+      peak = std::max({peak, Peak(io.left), Peak(io.right)});
     }
     EXPECT_TRUE(finite);
     EXPECT_GT(earlyPeak, 0.0);

@@ -125,8 +125,18 @@ int main(int argc, char** argv) {
     jack_client_close(client);
     return 3;
   }
-  jack_connect(client, argv[3], jack_port_name(gIn[0]));
-  jack_connect(client, argv[4], jack_port_name(gIn[1]));
+  // The ports exist before their client is activated; connecting is refused until then.
+  const bool connected = WaitFor([&] {
+    for (int c = 0; c < 2; ++c) {
+      if (jack_port_connected(gIn[c]) == 0)
+        jack_connect(client, argv[3 + c], jack_port_name(gIn[c]));
+    }
+    return jack_port_connected(gIn[0]) > 0 && jack_port_connected(gIn[1]) > 0;
+  }, 20000);
+  if (!connected) {
+    jack_client_close(client);
+    return 3;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   gNoteState.store(1);
   WaitFor([] { return gRecorded.load() >= gRecordFrames; }, 10000);

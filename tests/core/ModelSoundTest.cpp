@@ -1,0 +1,134 @@
+// Notes played into the plug-in sound through the string models and the FM voice: pitch at both
+// common sample rates, decay against Damping, and the tunings of the sympathetic strings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "tests/support/AudioAnalysis.h"
+#include "tests/support/PluginRenderer.h"
+
+namespace orvelle::test {
+namespace {
+
+struct Setting {
+  int param;
+  double value;
+};
+
+enum EPolyphonyChoice { kOneVoice = 0, kTwoVoices = 1, kFourVoices = 2 };
+
+// A plug-in with these settings that received note and rendered seconds.
+std::unique_ptr<PluginRenderer> Play(double rate, const std::vector<Setting>& settings, int note, double seconds) {
+  auto r = std::make_unique<PluginRenderer>(rate);
+  for (const Setting& s : settings) {
+    r->Set(s.param, s.value);
+  }
+  r->Render(64); // let the model and polyphony changes land before the note
+  r->NoteOn(note);
+  r->Render(static_cast<int>(rate * seconds));
+  return r;
+}
+
+std::vector<float> Mix(const PluginRenderer& r, double rate, double from, double to, bool leftOnly = false) {
+  const size_t a = static_cast<size_t>(rate * from) + 64;
+  const size_t b = static_cast<size_t>(rate * to) + 64;
+  std::vector<float> m(b - a);
+  for (size_t i = a; i < b; ++i) {
+    m[i - a] = r.Left()[i] + (leftOnly ? 0.0f : r.Right()[i]);
+  }
+  return m;
+}
+
+double NoteHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+
+TEST(ModelSound, EachModelPlaysItsPitch) {
+  struct Row {
+    const char* label;
+    std::vector<Setting> settings;
+    double offset;  // semitones from the note played
+    bool leftOnly;  // the right channel carries something else
+  };
+  const Row rows[] = {
+      // Four voices leave two strings per voice, both on the note at this Structure.
+      {"Sympathetic", {{kModel, kModelSympathetic}, {kPolyphony, kFourVoices}, {kStructure, 0.45}}, 0.0, false},
+      // Dispersion off; the main output is the loop, the right one the pickup.
+      {"String", {{kModel, kModelString}, {kStructure, 0.25}}, 0.0, true},
+      {"FM Voice", {{kModel, kModelFmVoice}, {kStructure, 30.0 / 128.0}}, 0.0, false}, // modulator at 1:1
+      // Chord "Octave": the excited string lies an octave below the note.
+      {"Symp Quant", {{kModel, kModelSympQuant}, {kChord, 0}}, -12.0, false},
+      // Position 1 keeps the loop on the left; the right carries the reverb's other side.
+      {"String + Reverb", {{kModel, kModelStringReverb}, {kStructure, 0.25}, {kPosition, 1.0}}, 0.0, true},
+  };
+  for (const Row& row : rows) {
+    for (double rate : {44100.0, 48000.0}) {
+      for (int note : {45, 57, 69}) {
+        SCOPED_TRACE(testing::Message() << row.label << ", " << rate << " Hz, note " << note);
+        auto r = Play(rate, row.settings, note, 0.4);
+        ASSERT_TRUE(r->AllFinite());
+        const std::vector<float> ring = Mix(*r, rate, 0.1, 0.4, row.leftOnly);
+        ASSERT_GT(Rms(ring), 1e-4);
+        const double expected = NoteHz(note + row.offset);
+        // A few cents: the loop filter's delay compensation is close, not exact, at these notes.
+        EXPECT_NEAR(CentsBetween(EstimatePitchHz(ring, rate, expected * 0.75, expected * 1.35), expected), 0.0, 4.0);
+      }
+    }
+  }
+}
+
+// The level lost between 0.1 s and 0.6 s after the note shrinks as Damping rises, for every model.
+TEST(ModelSound, DecayGrowsWithDamping) {
+  for (int model = kModelModal; model <= kModelStringReverb; ++model) {
+    SCOPED_TRACE(kModelTable[static_cast<size_t>(model)].name);
+    double previousDrop = 1e9;
+    for (double damping : {0.2, 0.5, 0.8}) {
+      SCOPED_TRACE(damping);
+      auto r = Play(48000.0, {{kModel, model}, {kStructure, 0.25}, {kDamping, damping}}, 57, 0.7);
+      ASSERT_TRUE(r->AllFinite());
+      const double early = Rms(Mix(*r, 48000.0, 0.05, 0.15));
+      const double late = Rms(Mix(*r, 48000.0, 0.55, 0.65));
+      ASSERT_GT(early, 1e-4);
+      const double drop = 20.0 * std::log10(early / std::max(late, 1e-12));
+      EXPECT_LT(drop, previousDrop - 1.0);
+      previousDrop = drop;
+    }
+  }
+}
+
+// Sympathetic strings ring at their tuning: a tone stands at an interval the tuning holds and
+// not at a neighbouring one it does not.
+TEST(ModelSound, SympatheticStringsRingAtTheirTuning) {
+  struct Row {
+    const char* label;
+    std::vector<Setting> settings;
+    double present; // semitones from the note
+    double absent;
+  };
+  const Row rows[] = {
+      {"Symp Quant Major, 8 strings", {{kModel, kModelSympQuant}, {kChord, 10}}, 4.0, 3.0},
+      {"Symp Quant Minor, 8 strings", {{kModel, kModelSympQuant}, {kChord, 3}}, 3.0, 4.0},
+      {"Symp Quant Major, 4 strings", {{kModel, kModelSympQuant}, {kChord, 10}, {kPolyphony, kTwoVoices}}, 4.0, 3.0},
+      {"Symp Quant Minor, 4 strings", {{kModel, kModelSympQuant}, {kChord, 3}, {kPolyphony, kTwoVoices}}, 3.0, 4.0},
+      {"Symp Quant sus4, 2 strings", {{kModel, kModelSympQuant}, {kChord, 2}, {kPolyphony, kFourVoices}}, 3.0, 4.0},
+      {"Symp Quant Minor, 2 strings", {{kModel, kModelSympQuant}, {kChord, 3}, {kPolyphony, kFourVoices}}, 4.0, 3.0},
+      // Free tuning by Structure: the fifth below at 0.3, the fifth above at 0.6.
+      {"Sympathetic, Structure 0.3", {{kModel, kModelSympathetic}, {kStructure, 0.3}, {kPolyphony, kTwoVoices}},
+       -7.02, 7.02},
+      {"Sympathetic, Structure 0.6", {{kModel, kModelSympathetic}, {kStructure, 0.6}, {kPolyphony, kTwoVoices}},
+       7.02, -7.02},
+  };
+  constexpr int kNote = 57;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    auto r = Play(48000.0, row.settings, kNote, 0.6);
+    ASSERT_TRUE(r->AllFinite());
+    const std::vector<float> ring = Mix(*r, 48000.0, 0.1, 0.6);
+    const double present = ToneMagnitude(ring, 48000.0, NoteHz(kNote + row.present));
+    const double absent = ToneMagnitude(ring, 48000.0, NoteHz(kNote + row.absent));
+    EXPECT_GT(present, 3.0 * absent);
+  }
+}
+
+} // namespace
+} // namespace orvelle::test
