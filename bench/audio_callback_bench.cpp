@@ -26,7 +26,8 @@ void BM_HostAudioCallback(benchmark::State& state) {
     return driver;
   };
   AppHost host(std::move(plugin), std::move(backends), "");
-  host.Initialise();
+  host.RecreateAudioDriver();
+  instrument->OnParamReset(kit::EParamSource::kReset);
   if (!host.OpenAudioStream(0, 0, 48000, frames)) {
     state.SkipWithError("stream did not open");
     return;

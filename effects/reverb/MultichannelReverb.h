@@ -58,8 +58,6 @@ public:
   // Audio thread: no allocation, no lock.
   void RunFaded(const float* inLeft, const float* inRight, float* outLeft, float* outRight, unsigned n);
 
-  double SampleRate() const { return mSampleRate; }
-
   // Settings, written by the owner on the audio thread (or before audio runs).
   FadedParam mDryLevel{1.0};
   FadedParam mWetLevel{0.5};

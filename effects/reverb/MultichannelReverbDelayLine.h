@@ -55,7 +55,6 @@ public:
   // A raw cell of the ring; any index is wrapped into it.
   float Cell(int index) const { return mBuffer[static_cast<size_t>(index & mMask)]; }
   int Position() const { return mPosition; }
-  int Capacity() const { return mCapacity; }
   const std::array<float, kChannels>& LagrangeWeights() const { return mWeights; }
 
 private:

@@ -4,6 +4,7 @@
 #include "kit/graphics/IControl.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/platform/AppWindow.h"
+#include "kit/platform/GtkMenuPresenter.h"
 #include "tests/app/ProcessHarness.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,69 @@ TEST_F(AppWindowShell, AcceleratorRunsItsCommandAndSwallowedShortcutDoesNothing)
   EXPECT_EQ(commands, std::vector<int>{1});
   for (int vk : control->keysDown)
     EXPECT_NE(vk, 'E');
+}
+
+// What a user does with the open menu, done from a timer while the presenter's loop runs.
+struct MenuAction {
+  GtkWidget* anchor;
+  int submenuOf; // -1: choose item `item` of the top menu; else of the submenu behind that item
+  int item;      // -1: dismiss
+};
+
+gboolean ActOnMenu(gpointer data) {
+  auto* a = static_cast<MenuAction*>(data);
+  GList* menus = gtk_menu_get_for_attach_widget(a->anchor);
+  if (menus == nullptr)
+    return G_SOURCE_CONTINUE;
+  GtkMenuShell* top = GTK_MENU_SHELL(menus->data);
+  if (a->item < 0) {
+    gtk_menu_shell_cancel(top);
+    return G_SOURCE_REMOVE;
+  }
+  GtkMenuShell* shell = top;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(top));
+  if (a->submenuOf >= 0) {
+    shell = GTK_MENU_SHELL(gtk_menu_item_get_submenu(GTK_MENU_ITEM(g_list_nth_data(children, a->submenuOf))));
+    g_list_free(children);
+    children = gtk_container_get_children(GTK_CONTAINER(shell));
+  }
+  gtk_menu_shell_activate_item(shell, GTK_WIDGET(g_list_nth_data(children, a->item)), TRUE);
+  g_list_free(children);
+  return G_SOURCE_REMOVE;
+}
+
+TEST_F(AppWindowShell, PopupMenuReturnsTheChoiceWhenItCloses) {
+  struct Row {
+    const char* label;
+    int submenuOf, item;
+    bool chosen;
+    bool inSubmenu;
+    int expectedIndex;
+  };
+  const Row rows[] = {
+    {"top-level item", -1, 1, true, false, 1},
+    {"item in a submenu", 2, 0, true, true, 0},
+    {"dismissed", -1, -1, false, false, -1},
+  };
+  kit::GtkMenuPresenter presenter(window->DrawingArea());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    kit::IPopupMenu menu;
+    menu.AddItem("One");
+    menu.AddItem("Two", -1, true);
+    auto sub = std::make_unique<kit::IPopupMenu>();
+    sub->AddItem("Deep");
+    kit::IPopupMenu& submenu = menu.AddSubmenu("More", std::move(sub));
+    MenuAction action{window->DrawingArea(), row.submenuOf, row.item};
+    g_timeout_add(50, ActOnMenu, &action);
+    kit::IPopupMenu* result = presenter.Present(menu, {100.f, 100.f, 160.f, 120.f});
+    EXPECT_EQ(result != nullptr, row.chosen);
+    if (result != nullptr) {
+      EXPECT_EQ(result, row.inSubmenu ? &submenu : &menu);
+      EXPECT_EQ(result->GetChosenItemIdx(), row.expectedIndex);
+    }
+    PumpFor(20);
+  }
 }
 
 } // namespace

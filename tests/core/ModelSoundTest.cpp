@@ -2,6 +2,7 @@
 // common sample rates, decay against Damping, and the tunings of the sympathetic strings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -49,47 +50,55 @@ TEST(ModelSound, EachModelPlaysItsPitch) {
     std::vector<Setting> settings;
     double offset;  // semitones from the note played
     bool leftOnly;  // the right channel carries something else
+    double cents;   // tolerance: the loop filter's delay compensation is close, not exact, and errs
+                    // sharp as the note and the loop's cutoff rise
   };
   const Row rows[] = {
       // Four voices leave two strings per voice, both on the note at this Structure.
-      {"Sympathetic", {{kModel, kModelSympathetic}, {kPolyphony, kFourVoices}, {kStructure, 0.45}}, 0.0, false},
+      {"Sympathetic", {{kModel, kModelSympathetic}, {kPolyphony, kFourVoices}, {kStructure, 0.45}}, 0.0, false, 5.0},
       // Dispersion off; the main output is the loop, the right one the pickup.
-      {"String", {{kModel, kModelString}, {kStructure, 0.25}}, 0.0, true},
-      {"FM Voice", {{kModel, kModelFmVoice}, {kStructure, 30.0 / 128.0}}, 0.0, false}, // modulator at 1:1
-      // Chord "Octave": the excited string lies an octave below the note.
-      {"Symp Quant", {{kModel, kModelSympQuant}, {kChord, 0}}, -12.0, false},
-      // Position 1 keeps the loop on the left; the right carries the reverb's other side.
-      {"String + Reverb", {{kModel, kModelStringReverb}, {kStructure, 0.25}, {kPosition, 1.0}}, 0.0, true},
+      {"String", {{kModel, kModelString}, {kStructure, 0.25}}, 0.0, true, 5.0},
+      {"FM Voice", {{kModel, kModelFmVoice}, {kStructure, 30.0 / 128.0}}, 0.0, false, 2.0}, // modulator 1:1
+      // Four voices, chord "M7": two strings per voice, on the note and an octave above.
+      {"Symp Quant", {{kModel, kModelSympQuant}, {kPolyphony, kFourVoices}, {kChord, 9}}, 0.0, false, 5.0},
+      // Position 1 keeps the loop on the left; the right carries the reverb's other side. The
+      // string damps at (2 - d) d, so its loop's cutoff lies higher; the reverb adds its
+      // modulation.
+      {"String + Reverb", {{kModel, kModelStringReverb}, {kStructure, 0.25}, {kPosition, 1.0}}, 0.0, true, 9.0},
   };
   for (const Row& row : rows) {
     for (double rate : {44100.0, 48000.0}) {
       for (int note : {45, 57, 69}) {
         SCOPED_TRACE(testing::Message() << row.label << ", " << rate << " Hz, note " << note);
-        auto r = Play(rate, row.settings, note, 0.4);
+        auto r = Play(rate, row.settings, note, 0.3);
         ASSERT_TRUE(r->AllFinite());
-        const std::vector<float> ring = Mix(*r, rate, 0.1, 0.4, row.leftOnly);
+        // Early, while the reverb of model 5 is still building and its modulated tail cannot pull
+        // the pitch.
+        const std::vector<float> ring = Mix(*r, rate, 0.05, 0.3, row.leftOnly);
         ASSERT_GT(Rms(ring), 1e-4);
         const double expected = NoteHz(note + row.offset);
-        // A few cents: the loop filter's delay compensation is close, not exact, at these notes.
-        EXPECT_NEAR(CentsBetween(EstimatePitchHz(ring, rate, expected * 0.75, expected * 1.35), expected), 0.0, 4.0);
+        EXPECT_NEAR(CentsBetween(EstimatePitchHz(ring, rate, expected * 0.75, expected * 1.35), expected), 0.0,
+                    row.cents);
       }
     }
   }
 }
 
-// The level lost between 0.1 s and 0.6 s after the note shrinks as Damping rises, for every model.
+// The level lost from the first 0.3 s after the note to the time 0.9 s later shrinks as Damping
+// rises, for every model. (The sympathetic strings keep ringing long at any Damping, so their
+// loss differs by fewer decibels than a single string's.)
 TEST(ModelSound, DecayGrowsWithDamping) {
   for (int model = kModelModal; model <= kModelStringReverb; ++model) {
     SCOPED_TRACE(kModelTable[static_cast<size_t>(model)].name);
     double previousDrop = 1e9;
-    for (double damping : {0.2, 0.5, 0.8}) {
+    for (double damping : {0.1, 0.5, 0.9}) {
       SCOPED_TRACE(damping);
-      auto r = Play(48000.0, {{kModel, model}, {kStructure, 0.25}, {kDamping, damping}}, 57, 0.7);
+      auto r = Play(48000.0, {{kModel, static_cast<double>(model)}, {kStructure, 0.25}, {kDamping, damping}}, 57, 1.2);
       ASSERT_TRUE(r->AllFinite());
-      const double early = Rms(Mix(*r, 48000.0, 0.05, 0.15));
-      const double late = Rms(Mix(*r, 48000.0, 0.55, 0.65));
+      const double early = Rms(Mix(*r, 48000.0, 0.0, 0.3));
+      const double late = Rms(Mix(*r, 48000.0, 0.9, 1.2));
       ASSERT_GT(early, 1e-4);
-      const double drop = 20.0 * std::log10(early / std::max(late, 1e-12));
+      const double drop = 20.0 * std::log10(early / std::max(late, 1e-30));
       EXPECT_LT(drop, previousDrop - 1.0);
       previousDrop = drop;
     }

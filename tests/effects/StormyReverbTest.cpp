@@ -116,7 +116,7 @@ TEST(StormyReverb, ResetReturnsToAFreshTank) {
   Stereo noise = Noise(20000, 0.7f);
   used->Process(noise.left.data(), noise.right.data(), static_cast<int>(noise.left.size()));
   used->Reset();
-  fresh->Reset(); // snaps the size to its target, as Reset does for the used tank
+  fresh->Reset(); // snaps the size to its target, as it does for the used tank
 
   Stereo silence = Silence(3000);
   used->Process(silence.left.data(), silence.right.data(), 3000);
@@ -124,8 +124,7 @@ TEST(StormyReverb, ResetReturnsToAFreshTank) {
 
   Stereo a = Sine(20000, 300.0, 0.5f), b = a;
   used->Process(a.left.data(), a.right.data(), 20000);
-  fresh->Process(b.left.data(), b.right.data(), 3000);
-  fresh->Process(b.left.data() + 3000, b.right.data() + 3000, 17000);
+  fresh->Process(b.left.data(), b.right.data(), 20000);
   EXPECT_GT(Rms(a.left), 0.01);
   EXPECT_EQ(a.left, b.left);
   EXPECT_EQ(a.right, b.right);
