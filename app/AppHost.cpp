@@ -182,7 +182,8 @@ bool AppHost::OpenAudioStream(std::optional<uint32_t> inputId, uint32_t outputId
     mInputPointers.resize(static_cast<size_t>(pluginInputs));
   if (mOutputPointers.size() < static_cast<size_t>(pluginOutputs))
     mOutputPointers.resize(static_cast<size_t>(pluginOutputs));
-  mSilentInput.assign(std::max(frames, kHostBlockSize), 0.0);
+  // A block is read whole even when the device buffer is shorter.
+  mSilentInput.assign(std::max(mBufferFrames, kHostBlockSize), 0.0);
   mCarryInput.assign(static_cast<size_t>(openedInputs) * kHostBlockSize, 0.0);
   mCarryOutput.assign(static_cast<size_t>(pluginOutputs) * kHostBlockSize, 0.0);
 

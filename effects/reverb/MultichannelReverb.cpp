@@ -67,7 +67,8 @@ double LoopGain(double roomMs, double decayS) {
   return std::pow(10.0, static_cast<double>(exponentDb) * 0.05);
 }
 
-// Input gain into the loop that keeps the tail's level roughly independent of room and decay.
+// Gain of the input into the network: the loop's loss per pass against its loss over 100 ms, so a
+// longer tail is fed less.
 double LateGain(double loopGain, double roomMs) {
   return std::sqrt((1.0 - loopGain) / (1.0 - std::pow(loopGain, 100.0 / RoomMs(roomMs)))) / 64.0;
 }

@@ -138,9 +138,9 @@ void StringSynthSection::UpdateEnvelopes(float damping, const bool* started, flo
 void StringSynthSection::RenderGroups(const PerformanceInput& performance, float brightness, const float* gains,
                                       float* main, float* aux, int n) {
   // The registration: two neighbouring rows blended by brightness.
-  const float position = ClampUnit(brightness) * 9.999f;
-  const int row = std::min(static_cast<int>(position), kRegistrationCount - 2);
-  const float blend = position - static_cast<float>(row);
+  const float registration = ClampUnit(brightness) * 9.999f;
+  const int row = std::min(static_cast<int>(registration), kRegistrationCount - 2);
+  const float blend = registration - static_cast<float>(row);
   float mix[kRegistrationWeights];
   float total = 0.0f;
   for (int k = 0; k < kRegistrationWeights; ++k) {
@@ -162,8 +162,8 @@ void StringSynthSection::RenderGroups(const PerformanceInput& performance, float
       for (int k = 0; k < kRegistrationWeights; ++k) {
         w[k] = mix[k] * scale * amplitude;
       }
-      // With several groups the two lowest voices of each have no double octave; its share
-      // moves to the octave.
+      // With several groups the first two (lowest) voices of each have no double octave; its
+      // share moves to the octave.
       const bool doubleOctave = mGroupCount < 2 || i >= 2;
       if (!doubleOctave) {
         w[2] += w[4];

@@ -26,6 +26,8 @@ void OnActivate(GtkMenuItem*, gpointer data) {
 // "deactivate" comes before the chosen item's "activate"; both run before the loop returns.
 void OnDeactivate(GtkMenuShell*, gpointer data) { g_main_loop_quit(static_cast<MenuRun*>(data)->loop); }
 
+void OnHide(GtkWidget*, gpointer data) { g_main_loop_quit(static_cast<MenuRun*>(data)->loop); }
+
 void FreeChoice(gpointer data, GClosure*) { delete static_cast<ItemChoice*>(data); }
 
 GtkWidget* BuildMenu(IPopupMenu& menu, MenuRun& run) {
@@ -61,6 +63,8 @@ IPopupMenu* GtkMenuPresenter::Present(IPopupMenu& menu, const IRECT& anchor) {
   GtkWidget* gtkMenu = BuildMenu(menu, run);
   gtk_menu_attach_to_widget(GTK_MENU(gtkMenu), mAnchor, nullptr);
   g_signal_connect(gtkMenu, "deactivate", G_CALLBACK(OnDeactivate), &run);
+  // However the menu goes away (a lost grab, say), the nested loop must end with it.
+  g_signal_connect(gtkMenu, "hide", G_CALLBACK(OnHide), &run);
   const GdkRectangle rect{static_cast<int>(std::floor(anchor.L)), static_cast<int>(std::floor(anchor.T)),
                           std::max(1, static_cast<int>(std::ceil(anchor.W()))),
                           std::max(1, static_cast<int>(std::ceil(anchor.H())))};

@@ -181,7 +181,9 @@ struct MenuAction {
 gboolean ActOnMenu(gpointer data) {
   auto* a = static_cast<MenuAction*>(data);
   GList* menus = gtk_menu_get_for_attach_widget(a->anchor);
-  if (menus == nullptr)
+  // On a loaded machine the menu may be attached before it is mapped and holds its grab;
+  // acting earlier would be ignored by GTK and leave the menu open.
+  if (menus == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(menus->data)))
     return G_SOURCE_CONTINUE;
   GtkMenuShell* top = GTK_MENU_SHELL(menus->data);
   if (a->item < 0) {
@@ -195,7 +197,9 @@ gboolean ActOnMenu(gpointer data) {
     g_list_free(children);
     children = gtk_container_get_children(GTK_CONTAINER(shell));
   }
-  gtk_menu_shell_activate_item(shell, GTK_WIDGET(g_list_nth_data(children, a->item)), TRUE);
+  // A click on an item closes the whole menu first, then activates the item.
+  gtk_menu_shell_deactivate(top);
+  gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(children, a->item)));
   g_list_free(children);
   return G_SOURCE_REMOVE;
 }

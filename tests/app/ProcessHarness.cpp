@@ -61,6 +61,7 @@ AppProcess::AppProcess(const std::vector<std::string>& args, const std::vector<s
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   auto argp = Pointers(argv);
   auto envpp = Pointers(envp);
   pid_t pid = -1;
@@ -129,6 +130,9 @@ XServer::XServer() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  // Not even stdout stays shared: a server orphaned by a killed test must not hold the test
+  // runner's output pipe open.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   auto argp = Pointers(argv);
   pid_t pid = -1;

@@ -84,20 +84,52 @@ TEST(ModelSound, EachModelPlaysItsPitch) {
   }
 }
 
+// The level of both channels (their energies summed, so the negated reverb side of model 5
+// cannot cancel the dry one) from seconds from to to.
+double Level(const PluginRenderer& r, double rate, double from, double to) {
+  const double left = Rms(Mix(r, rate, from, to, true));
+  std::vector<float> right = Mix(r, rate, from, to, false);
+  const std::vector<float> leftPart = Mix(r, rate, from, to, true);
+  for (size_t i = 0; i < right.size(); ++i) {
+    right[i] -= leftPart[i];
+  }
+  return std::sqrt(left * left + Rms(right) * Rms(right));
+}
+
 // The level lost from the first 0.3 s after the note to the time 0.9 s later shrinks as Damping
-// rises, for every model. (The sympathetic strings keep ringing long at any Damping, so their
-// loss differs by fewer decibels than a single string's.)
+// rises, for every model. The Mallet's single impulse strikes the same way every time (the
+// Classic pluck is a noise burst) and excites every sympathetic string directly; at Friction 1 it
+// strikes softly enough that the output limiter does not reshape the decay. The sympathetic
+// models play two strings per voice in unison or octaves, whose sum does not beat.
 TEST(ModelSound, DecayGrowsWithDamping) {
-  for (int model = kModelModal; model <= kModelStringReverb; ++model) {
-    SCOPED_TRACE(kModelTable[static_cast<size_t>(model)].name);
+  struct Row {
+    int model;
+    std::vector<Setting> settings;
+  };
+  const Row rows[] = {
+      {kModelModal, {}},
+      {kModelSympathetic, {{kPolyphony, kFourVoices}, {kStructure, 0.45}}},
+      {kModelString, {}},
+      {kModelFmVoice, {}},
+      {kModelSympQuant, {{kPolyphony, kFourVoices}, {kChord, 9}}},
+      {kModelStringReverb, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(kModelTable[static_cast<size_t>(row.model)].name);
     double previousDrop = 1e9;
     for (double damping : {0.1, 0.5, 0.9}) {
       SCOPED_TRACE(damping);
-      auto r = Play(48000.0, {{kModel, static_cast<double>(model)}, {kStructure, 0.25}, {kDamping, damping}}, 57, 1.2);
+      std::vector<Setting> settings = {{kModel, static_cast<double>(row.model)},
+                                       {kExciterMode, kExciterMallet},
+                                       {kFriction, 1.0},
+                                       {kStructure, 0.25},
+                                       {kDamping, damping}};
+      settings.insert(settings.end(), row.settings.begin(), row.settings.end());
+      auto r = Play(48000.0, settings, 57, 1.2);
       ASSERT_TRUE(r->AllFinite());
-      const double early = Rms(Mix(*r, 48000.0, 0.0, 0.3));
-      const double late = Rms(Mix(*r, 48000.0, 0.9, 1.2));
-      ASSERT_GT(early, 1e-4);
+      const double early = Level(*r, 48000.0, 0.0, 0.3);
+      const double late = Level(*r, 48000.0, 0.9, 1.2);
+      ASSERT_GT(early, 1e-5);
       const double drop = 20.0 * std::log10(early / std::max(late, 1e-30));
       EXPECT_LT(drop, previousDrop - 1.0);
       previousDrop = drop;

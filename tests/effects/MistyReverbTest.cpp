@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -270,6 +272,33 @@ TEST(MistyReverb, NothingAllocatesAfterTheSampleRateSetUp) {
   }
   EXPECT_EQ(counter.Count(), 0u);
   EXPECT_TRUE(std::isfinite(l) && std::isfinite(r));
+}
+
+TEST(MistyReverb, SettingsAndRatesOutsideTheirRangesStayFinite) {
+  // The room is held to 1..200 ms (the lines are sized for 200), the decay to at least 10 ms and
+  // the rate to 1 kHz..768 kHz, so no read leaves its line and the loop never gains.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Row {
+    const char* label;
+    float sampleRate;
+    double roomMs, decayS;
+  };
+  const Row rows[] = {{"room 5 s", 48000.0f, 5000.0, 1.0},        {"negative room", 48000.0f, -30.0, 1.0},
+                      {"NaN room", 44100.0f, nan, 1.0},           {"zero decay", 48000.0f, 80.0, 0.0},
+                      {"negative decay", 48000.0f, 80.0, -2.0},   {"rate 0", 0.0f, 80.0, 1.0},
+                      {"NaN rate", std::numeric_limits<float>::quiet_NaN(), 200.0, 1.0},
+                      {"rate 10 MHz", 1.0e7f, 200.0, 1.0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Settings s;
+    s.roomMs = row.roomMs;
+    s.decayS = row.decayS;
+    Misty misty(s, row.sampleRate);
+    const auto& out = misty.Run(Sine(20000, 200.0, 48000.0));
+    EXPECT_TRUE(AllFinite(out));
+    EXPECT_GT(Rms(out), 1e-4);
+    EXPECT_LT(Peak(out), 4.0);
+  }
 }
 
 TEST(MistyReverb, LoudNoiseForAMinuteStaysFiniteAtTheLowCorner) {

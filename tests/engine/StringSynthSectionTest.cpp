@@ -11,6 +11,7 @@
 #include "core/DenormalGuard.h"
 #include "engine/VoiceEngine.h"
 #include "engine/stringsynth/StringSynthSection.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
 
 namespace orvelle::test {
@@ -328,6 +329,24 @@ TEST(StringSynthSection, ModelChangeStartsFromSilence) {
     // The reverb's two low-pass states outlive the restart, a tail below -50 dB.
     EXPECT_LT(Rms(left), 0.003 * before);
     EXPECT_LT(Rms(right), 0.003 * before);
+  }
+}
+
+// Rendering every model, strums, effect memory clears included, never allocates.
+TEST(StringSynthSection, RendersWithoutAllocating) {
+  for (int model = kModelStrSynFormant; model <= kModelStrSynReverb2; ++model) {
+    SCOPED_TRACE(model);
+    auto engine = std::make_unique<VoiceEngine>();
+    engine->Init(static_cast<float>(kRate));
+    engine->SetPolyphony(4);
+    std::vector<float> left(4800), right(4800);
+    AllocationCounter counter;
+    engine->SetModel(model);
+    for (int note : {48, 55, 60, 64}) {
+      engine->NoteOn(note, 1.0f);
+    }
+    engine->Render(nullptr, left.data(), right.data(), 4800);
+    EXPECT_EQ(counter.Count(), 0u);
   }
 }
 
