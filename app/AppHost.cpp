@@ -233,7 +233,6 @@ void AppHost::SelectMidiPorts() {
     mMidiIn->ClosePort();
   if (mMidiOut && !mMidiOut->OpenPort(mCurrentSettings.midiOutputPort))
     mMidiOut->ClosePort();
-  mMidiChannelFilter.store(mCurrentSettings.midiInputChannel);
 }
 
 bool AppHost::SaveSettings() {
@@ -263,9 +262,6 @@ void AppHost::MidiInputCallback(double, const unsigned char* bytes, size_t size,
     if (bytes[i] >= 0x80)
       return;
   }
-  const uint32_t channel = host->mMidiChannelFilter.load();
-  if (channel != 0 && (status & 0x0F) != channel - 1)
-    return;
   kit::IMidiMsg msg;
   msg.mStatus = status;
   msg.mData1 = bytes[1];

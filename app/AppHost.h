@@ -116,7 +116,6 @@ private:
   std::atomic<bool> mShuttingDown{false};
   std::atomic<bool> mStopRequested{false};
   std::atomic<bool> mStopAcknowledged{false};
-  std::atomic<uint32_t> mMidiChannelFilter{0};
 
   kit::AudioDeviceList mAudioDevices;
   std::vector<std::string> mMidiInputPorts;

@@ -2,10 +2,10 @@
 // Items are frames, so items per second / 48000 is the speed as a multiple of real time.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "bench/BenchRig.h"
 #include "core/DenormalGuard.h"
 #include "core/ParamTypes.h"
 #include "effects/FXSection.h"
@@ -19,7 +19,7 @@ constexpr int kFrames = 4096;
 void BM_StereoDelay(benchmark::State& state) {
   DenormalGuard guard;
   auto fx = std::make_unique<FXSection>();
-  fx->Init(48000.0f);
+  fx->Init(bench::kBenchRate);
   // Unlinked times, feedback and saturation on, so every stage and line of the routing works.
   fx->SetDelayLink(0.0);
   fx->SetDelayTimeL(375.0);
@@ -30,12 +30,8 @@ void BM_StereoDelay(benchmark::State& state) {
   fx->Delay().SetMode(static_cast<double>(state.range(0)));
   fx->ResetDelay();
 
-  std::vector<double> input(kFrames);
-  uint32_t seed = 1;
-  for (double& x : input) {
-    seed = seed * 1664525u + 1013904223u;
-    x = static_cast<double>(seed >> 8) * 0x1p-24 - 0.5;
-  }
+  const std::vector<float> noise = bench::Noise(kFrames);
+  const std::vector<double> input(noise.begin(), noise.end());
 
   for (auto _ : state) {
     for (int i = 0; i < kFrames; ++i) {

@@ -1,5 +1,6 @@
 // Cost of the reverb unit in Cloudy mode at 48 kHz, frame by frame as the effects section runs it.
 // Items are frames, so items per second / 48000 is the speed as a multiple of real time.
+#include "bench/BenchRig.h"
 #include "core/DenormalGuard.h"
 #include "core/ParamTypes.h"
 #include "effects/reverb/ReverbUnit.h"
@@ -18,7 +19,7 @@ constexpr int kFrames = 4096;
 void BM_ReverbUnitCloudy(benchmark::State& state) {
   DenormalGuard guard;
   auto unit = std::make_unique<ReverbUnit>();
-  unit->Init(48000.0f);
+  unit->Init(bench::kBenchRate);
   // The parameter table's defaults, with the mix up and the tone stage on.
   const std::pair<int, double> settings[] = {
       {kReverbSize, 0.4},  {kReverbDamping, 0.5},    {kReverbPreDelay, 20.0}, {kReverbTone, -30.0},
@@ -28,12 +29,7 @@ void BM_ReverbUnitCloudy(benchmark::State& state) {
     unit->SetParam(param, value);
   }
 
-  std::vector<float> input(kFrames);
-  uint32_t seed = 1;
-  for (float& x : input) {
-    seed = seed * 1664525u + 1013904223u;
-    x = static_cast<float>(seed >> 8) * 0x1p-24f - 0.5f;
-  }
+  const std::vector<float> input = bench::Noise(kFrames);
 
   for (auto _ : state) {
     for (int i = 0; i < kFrames; ++i) {

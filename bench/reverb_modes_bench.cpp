@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "bench/BenchRig.h"
 #include "core/DenormalGuard.h"
 #include "core/ParamTypes.h"
 #include "effects/reverb/MistyReverb.h"
@@ -17,19 +17,10 @@ namespace {
 
 using namespace orvelle;
 
-constexpr float kRate = 48000.0f;
-constexpr int kFrames = 4096;
-constexpr int kHostBlock = 64;
+using bench::kHostBlock;
+using bench::Noise;
 
-std::vector<float> Noise(int frames) {
-  std::vector<float> x(static_cast<size_t>(frames));
-  uint32_t seed = 1;
-  for (float& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<float>(seed >> 8) * 0x1p-24f - 0.5f;
-  }
-  return x;
-}
+constexpr int kFrames = 4096;
 
 // Settings that keep every stage of each mode busy: modulation and shimmer on, tone stage on.
 void BM_ReverbMode(benchmark::State& state) {
@@ -42,7 +33,7 @@ void BM_ReverbMode(benchmark::State& state) {
   for (const auto& [param, value] : settings) {
     unit->SetParam(param, value);
   }
-  unit->Init(kRate);
+  unit->Init(bench::kBenchRate);
   const std::vector<float> input = Noise(kFrames);
   for (auto _ : state) {
     for (int i = 0; i < kFrames; ++i) {
@@ -64,7 +55,7 @@ void BM_MistyCostliestHostBlock(benchmark::State& state) {
   DenormalGuard guard;
   const bool reset = state.range(0) == 1;
   auto misty = std::make_unique<MistyReverb>();
-  misty->Init(kRate);
+  misty->Init(bench::kBenchRate);
   misty->SetInputGain(0.25f);
   std::vector<float> left = Noise(MistyReverb::kBlockFrames), right = left;
   bool larger = false;

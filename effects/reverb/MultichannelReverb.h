@@ -23,7 +23,6 @@ struct FadedParam {
     mTo = mValue;
     return mTo != mFrom;
   }
-  double At(double progress) const { return mFrom + (mTo - mFrom) * progress; }
 
   double mValue;
   double mFrom;

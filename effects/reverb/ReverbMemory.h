@@ -3,6 +3,8 @@
 // The owner of the reverb provides the storage; the ring only points at it.
 #include <cstdint>
 
+#include "engine/dsp/Int16Sample.h"
+
 namespace orvelle {
 
 inline constexpr int32_t kReverbMemoryCells = 32768;
@@ -18,32 +20,15 @@ struct ReverbMemory {
   void Advance() { mWriteIndex = (mWriteIndex - 1) & kReverbMemoryMask; }
 
   // The cell at a non-negative offset from the write index, as a sample in -1..1.
-  float Read(int32_t offset) const {
-    return static_cast<float>(mMemory[(mWriteIndex + offset) & kReverbMemoryMask]) * (1.0f / 32768.0f);
-  }
+  float Read(int32_t offset) const { return FromInt16Sample(mMemory[(mWriteIndex + offset) & kReverbMemoryMask]); }
 
   // Stores x saturated to the 16-bit range (truncated toward zero). NaN stores silence, so a
   // bad sample can never stay in the loop.
-  void Write(int32_t offset, float x) {
-    const float scaled = x * 32768.0f;
-    int16_t cell = 0;
-    if (scaled >= 32767.0f) {
-      cell = 32767;
-    } else if (scaled <= -32768.0f) {
-      cell = -32768;
-    } else if (scaled == scaled) {
-      cell = static_cast<int16_t>(scaled);
-    }
-    mMemory[(mWriteIndex + offset) & kReverbMemoryMask] = cell;
-  }
+  void Write(int32_t offset, float x) { mMemory[(mWriteIndex + offset) & kReverbMemoryMask] = ToInt16Sample(x); }
 
   // Linear read of a delay line based at `base`, `delay` (>= 0) samples back.
   float ReadLinear(int32_t base, float delay) const {
-    const int32_t whole = static_cast<int32_t>(delay);
-    const float fraction = delay - static_cast<float>(whole);
-    const float a = Read(base + whole);
-    const float b = Read(base + whole + 1);
-    return a + (b - a) * fraction;
+    return ReadInt16Linear(mMemory, kReverbMemoryMask, mWriteIndex + base, delay);
   }
 
   int32_t mWriteIndex = 0;

@@ -1,5 +1,6 @@
 #include "effects/reverb/StormyReverb.h"
 
+#include "engine/dsp/Hermite4.h"
 #include "engine/dsp/SharedRandom.h"
 
 #include <algorithm>
@@ -126,15 +127,7 @@ float StormyReverb::ReadHermite(int32_t base, float delay) const {
   const int32_t whole = static_cast<int32_t>(delay);
   const float f = delay - static_cast<float>(whole);
   const int32_t k = base + whole;
-  const float xm = mMemory.Read(k - 1);
-  const float x0 = mMemory.Read(k);
-  const float x1 = mMemory.Read(k + 1);
-  const float x2 = mMemory.Read(k + 2);
-  const float c = (x1 - xm) * 0.5f;
-  const float v = x0 - x1;
-  const float w = c + v;
-  const float a = w + v + (x2 - x0) * 0.5f;
-  return ((a * f - (w + a)) * f + c) * f + x0;
+  return Hermite4(mMemory.Read(k - 1), mMemory.Read(k), mMemory.Read(k + 1), mMemory.Read(k + 2), f);
 }
 
 float StormyReverb::AllpassA(float x, int32_t base, float delay) {

@@ -1,6 +1,7 @@
 #pragma once
 // Four-point Hermite read of a 2048-sample delay ring whose write index moves downwards, so that
 // older samples lie at higher indices. Audio thread; inline because it runs once per sample.
+#include "engine/dsp/Hermite4.h"
 
 namespace orvelle {
 
@@ -35,12 +36,7 @@ inline float ReadDelayHermite(const DelayRing& ring, float delay) {
   const float x1 = ring.mSamples[(p + 1u) & kDelayRingMask];
   const float xm1 = ring.mSamples[(p - 1u) & kDelayRingMask];
   const float x2 = ring.mSamples[(p + 2u) & kDelayRingMask];
-  const float c = (x1 - xm1) * 0.5f;
-  const float v = x0 - x1;
-  const float w = c + v;
-  const float a = w + v + (x2 - x0) * 0.5f;
-  const float b = w + a;
-  return ((a * t - b) * t + c) * t + x0;
+  return Hermite4(xm1, x0, x1, x2, t);
 }
 
 } // namespace orvelle

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/dsp/EngineTables.h"
-#include "engine/stringsynth/LineSample.h"
+#include "engine/dsp/Int16Sample.h"
 
 namespace orvelle {
 
@@ -38,13 +38,7 @@ void StringSynthChorus::Init(int16_t* memory) {
   mPhase2 = 0.0f;
 }
 
-float StringSynthChorus::Tap(float delay) const {
-  const int whole = static_cast<int>(delay);
-  const float fraction = delay - static_cast<float>(whole);
-  const float a = FromLineSample(mLine[(mWriteIndex + whole) & kLineMask]);
-  const float b = FromLineSample(mLine[(mWriteIndex + whole + 1) & kLineMask]);
-  return a + (b - a) * fraction;
-}
+float StringSynthChorus::Tap(float delay) const { return ReadInt16Linear(mLine, kLineMask, mWriteIndex, delay); }
 
 void StringSynthChorus::Process(float* main, float* aux, int n) {
   constexpr int kQuarter = kSineTableSteps / 4;
@@ -58,7 +52,7 @@ void StringSynthChorus::Process(float* main, float* aux, int n) {
     const float s2 = SineAt(mPhase2, 0);
     const float c2 = SineAt(mPhase2, kQuarter);
 
-    mLine[mWriteIndex] = ToLineSample(0.5f * main[i] + 0.5f * aux[i]);
+    mLine[mWriteIndex] = ToInt16Sample(0.5f * main[i] + 0.5f * aux[i]);
     const float left = 0.5f * Tap(kTap1Samples + mDepth * s1) + 0.5f * Tap(kTap2Samples + mDepth * s2);
     const float right = 0.5f * Tap(kTap2Samples + mDepth * c1) + 0.5f * Tap(kTap1Samples + mDepth * c2);
     main[i] = left * mAmount + dry * main[i];

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/dsp/EngineTables.h"
-#include "engine/stringsynth/LineSample.h"
+#include "engine/dsp/Int16Sample.h"
 
 namespace orvelle {
 
@@ -32,13 +32,7 @@ void StringSynthEnsemble::Init(int16_t* memory) {
   mFastPhase = 0.0f;
 }
 
-float StringSynthEnsemble::Tap(int base, float delay) const {
-  const int whole = static_cast<int>(delay);
-  const float fraction = delay - static_cast<float>(whole);
-  const float a = FromLineSample(mLine[(base + whole) & kLineMask]);
-  const float b = FromLineSample(mLine[(base + whole + 1) & kLineMask]);
-  return a + (b - a) * fraction;
-}
+float StringSynthEnsemble::Tap(int base, float delay) const { return ReadInt16Linear(mLine, kLineMask, base, delay); }
 
 void StringSynthEnsemble::Process(float* main, float* aux, int n) {
   const float dry = 1.0f - 0.5f * mAmount;
@@ -57,8 +51,8 @@ void StringSynthEnsemble::Process(float* main, float* aux, int n) {
 
     const int left = mWriteIndex;
     const int right = (mWriteIndex - kHalfLine) & kLineMask;
-    mLine[left] = ToLineSample(main[i]);
-    mLine[right] = ToLineSample(aux[i]);
+    mLine[left] = ToInt16Sample(main[i]);
+    mLine[right] = ToInt16Sample(aux[i]);
     const float wetLeft =
         kTapGain * (Tap(left, kCentreSamples + dA) + Tap(left, kCentreSamples + dB) + Tap(right, kCentreSamples + dC));
     const float wetRight =

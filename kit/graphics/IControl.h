@@ -62,13 +62,10 @@ public:
   // (when bound) and runs the action function.
   void SetDirty(bool triggerAction = true);
   void SetClean() { mDirty = false; }
-  void SetActionFunction(IActionFunction action) { mActionFunc = std::move(action); }
 
   // ---- Placement
   const IRECT& GetRECT() const { return mRECT; }
   const IRECT& GetTargetRECT() const { return mTargetRECT; }
-  void SetRECT(const IRECT& r) { mRECT = r; }
-  void SetTargetRECT(const IRECT& r) { mTargetRECT = r; }
   // Moves the control: clears its mouse-over state, calls OnResize and marks it dirty.
   void SetTargetAndDrawRECTs(const IRECT& r);
 

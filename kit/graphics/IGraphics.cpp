@@ -234,20 +234,10 @@ IControl* IGraphics::GetControlWithTag(int tag) const {
   return nullptr;
 }
 
-int IGraphics::GetControlIdx(const IControl* control) const {
-  for (int i = 0; i < NControls(); ++i)
-    if (mControls[static_cast<size_t>(i)].get() == control) return i;
-  return -1;
-}
-
 void IGraphics::ForControlWithParam(int paramIdx, const std::function<void(IControl&)>& func) {
   if (paramIdx < 0) return;
   for (auto& control : mControls)
     if (control->GetParamIdx() == paramIdx) func(*control);
-}
-
-void IGraphics::ForAllControls(const std::function<void(IControl&)>& func) {
-  for (auto& control : mControls) func(*control);
 }
 
 void IGraphics::SetAllControlsDirty() {
@@ -283,7 +273,6 @@ void IGraphics::SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg&)>
   });
 }
 
-int IGraphics::GetQwertyBaseNote() const { return mQwerty ? mQwerty->BaseNote() : -1; }
 
 // ---- Menus and URLs
 
@@ -482,15 +471,6 @@ void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, flo
   cairo_set_line_width(mContext, thickness);
   cairo_new_sub_path(mContext);
   cairo_arc(mContext, cx, cy, r, 0.0, 2.0 * std::numbers::pi);
-  cairo_stroke(mContext);
-}
-
-void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, float thickness) {
-  if (!mContext || !(r > 0.f)) return;
-  SetColor(color);
-  cairo_set_line_width(mContext, thickness);
-  cairo_new_sub_path(mContext);
-  cairo_arc(mContext, cx, cy, r, a1, a2);
   cairo_stroke(mContext);
 }
 

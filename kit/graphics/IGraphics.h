@@ -98,15 +98,12 @@ public:
   int NControls() const { return static_cast<int>(mControls.size()); }
   IControl* GetControl(int index) const;
   IControl* GetControlWithTag(int tag) const;
-  int GetControlIdx(const IControl* control) const;
   void ForControlWithParam(int paramIdx, const std::function<void(IControl&)>& func);
-  void ForAllControls(const std::function<void(IControl&)>& func);
   void SetAllControlsDirty();
   // Redraws whatever lies in r (editor pixels) at the next frame, e.g. where a control was.
   void SetRegionDirty(const IRECT& r);
   void RemoveAllControls();
   void EnableMouseOver(bool enable) { mMouseOverEnabled = enable; }
-  bool MouseOverEnabled() const { return mMouseOverEnabled; }
   // Touch input is not offered on this platform: the request changes nothing.
   void EnableMultiTouch(bool) {}
 
@@ -114,8 +111,6 @@ public:
   // Installs it: keys that no control handles play notes through the delegate, then func is
   // told each message sent.
   void SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg&)> func);
-  // The note of the A key (48 at start), or -1 while the input is not installed.
-  int GetQwertyBaseNote() const;
 
   // ---- Pop-up menus and URLs
   void SetPopupMenuPresenter(IPopupMenuPresenter* presenter) { mMenuPresenter = presenter; }
@@ -149,8 +144,6 @@ public:
   void DrawRoundRect(const IColor& color, const IRECT& rect, float radius, float thickness = 1.f);
   void FillCircle(const IColor& color, float cx, float cy, float r);
   void DrawCircle(const IColor& color, float cx, float cy, float r, float thickness = 1.f);
-  // Angles in radians, growing clockwise on screen from the +x axis.
-  void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, float thickness = 1.f);
   void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness = 1.f);
   void DrawDottedLine(const IColor& color, float x1, float y1, float x2, float y2,
                       float thickness = 1.f, float dashLength = 2.f);

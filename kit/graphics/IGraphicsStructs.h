@@ -47,11 +47,6 @@ struct IRECT {
   constexpr bool Intersects(const IRECT& o) const {
     return L < o.R && o.L < R && T < o.B && o.T < B;
   }
-  constexpr IRECT Union(const IRECT& o) const {
-    if (W() <= 0.f || H() <= 0.f) return o;
-    if (o.W() <= 0.f || o.H() <= 0.f) return *this;
-    return {std::min(L, o.L), std::min(T, o.T), std::max(R, o.R), std::max(B, o.B)};
-  }
   // Grown by d on every side (shrunk for negative d).
   constexpr IRECT GetPadded(float d) const { return {L - d, T - d, R + d, B + d}; }
   constexpr bool operator==(const IRECT&) const = default;

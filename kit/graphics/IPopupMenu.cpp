@@ -25,8 +25,4 @@ const IPopupMenu::Item* IPopupMenu::GetItem(int index) const {
   return index >= 0 && index < NItems() ? mItems[static_cast<size_t>(index)].get() : nullptr;
 }
 
-void IPopupMenu::CheckItemAlone(int index) {
-  for (int i = 0; i < NItems(); ++i) mItems[static_cast<size_t>(i)]->SetChecked(i == index);
-}
-
 } // namespace kit

@@ -44,8 +44,6 @@ public:
   int NItems() const { return static_cast<int>(mItems.size()); }
   Item* GetItem(int index);
   const Item* GetItem(int index) const;
-  // Checks item index and clears every other check mark (none for an index out of range).
-  void CheckItemAlone(int index);
 
   // The item chosen in this menu, -1 when none.
   int GetChosenItemIdx() const { return mChosenItemIdx; }

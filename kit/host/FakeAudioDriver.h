@@ -98,8 +98,6 @@ public:
   bool IsStreamRunning() override { return mRunning; }
 
   uint32_t Frames() const { return mFrames; }
-  uint32_t InputChannels() const { return mInputChannels; }
-  uint32_t OutputChannels() const { return mOutputChannels; }
 
   // Runs one callback with exactly sized buffers (so a read or write past them is caught by
   // the address sanitizer). frames 0 uses the stream's size. Returns the output.

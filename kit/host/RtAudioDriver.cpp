@@ -17,8 +17,13 @@ void Report(const std::string& text) {
 }
 
 // RtAudio calls this on whichever thread met the error; with it installed RtAudio does not throw
-// from its own threads.
-void ErrorTrampoline(RtAudioError::Type, const std::string& text) { Report(text); }
+// from its own threads. Warnings (over- and underruns) come from the stream thread, which must
+// not write to the console, so only errors are reported.
+void ErrorTrampoline(RtAudioError::Type type, const std::string& text) {
+  if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING)
+    return;
+  Report(text);
+}
 
 class RtAudioDriver final : public IAudioDriver {
 public:
@@ -138,6 +143,8 @@ std::unique_ptr<IAudioDriver> CreateRtAudioDriver(uint32_t driverType, AudioErro
     auto audio = std::make_unique<RtAudio>(api);
     if (audio->getCurrentApi() != api)
       return nullptr;
+    // The library would print its warnings itself, from the stream thread too.
+    audio->showWarnings(false);
     return std::make_unique<RtAudioDriver>(std::move(audio));
   } catch (const std::exception& e) {
     Report(e.what());

@@ -24,7 +24,6 @@ struct IMidiMsg {
   uint8_t mData2 = 0;
 
   EStatus StatusMsg() const { return static_cast<EStatus>(mStatus >> 4); }
-  int Channel() const { return mStatus & 0x0F; }
   int NoteNumber() const { return mData1; }
   int Velocity() const { return mData2; }
 

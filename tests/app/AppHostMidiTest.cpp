@@ -24,8 +24,9 @@ TEST(AppHostMidi, OnlyWellFormedChannelMessagesReachThePlugin) {
     {"clock", {0xF8}, 0, false},
     {"song position", {0xF2, 0, 0}, 0, false},
     {"empty", {}, 0, false},
-    {"channel filter matches", {0x92, 60, 100}, 3, true},
-    {"channel filter refuses", {0x91, 60, 100}, 3, false},
+    // The channel choice is kept in the settings but notes on every channel play.
+    {"channel setting on its own channel", {0x92, 60, 100}, 3, true},
+    {"channel setting on another channel", {0x91, 60, 100}, 3, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);

@@ -125,7 +125,7 @@ struct FakeHostRig {
       midiIn = m.get();
       return m;
     };
-    b.makeMidiOutput = [this](uint32_t, std::string&) { return std::make_unique<FakeMidiOutput>(); };
+    b.makeMidiOutput = [](uint32_t, std::string&) { return std::make_unique<FakeMidiOutput>(); };
     b.showMessage = [this](const std::string& text, const std::string& title) {
       messages.push_back(title + ": " + text);
     };

@@ -9,6 +9,7 @@
 
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/PluginRenderer.h"
+#include "tests/support/StrongestTone.h"
 
 namespace orvelle::test {
 namespace {
@@ -32,14 +33,27 @@ std::unique_ptr<PluginRenderer> Play(double rate, const std::vector<Setting>& se
   return r;
 }
 
-std::vector<float> Mix(const PluginRenderer& r, double rate, double from, double to, bool leftOnly = false) {
+enum class EChannel { kLeft, kRight, kBoth };
+
+// The frames from seconds from to to after the note: one channel or the sum of both.
+std::vector<float> Take(const PluginRenderer& r, double rate, double from, double to, EChannel channel) {
   const size_t a = static_cast<size_t>(rate * from) + 64;
   const size_t b = static_cast<size_t>(rate * to) + 64;
   std::vector<float> m(b - a);
   for (size_t i = a; i < b; ++i) {
-    m[i - a] = r.Left()[i] + (leftOnly ? 0.0f : r.Right()[i]);
+    const float left = channel == EChannel::kRight ? 0.0f : r.Left()[i];
+    const float right = channel == EChannel::kLeft ? 0.0f : r.Right()[i];
+    m[i - a] = left + right;
   }
   return m;
+}
+
+// The level of both channels with their energies summed, so that the negated reverb side of
+// model 5 cannot cancel the dry one.
+double Level(const PluginRenderer& r, double rate, double from, double to) {
+  const double left = Rms(Take(r, rate, from, to, EChannel::kLeft));
+  const double right = Rms(Take(r, rate, from, to, EChannel::kRight));
+  return std::sqrt(left * left + right * right);
 }
 
 double NoteHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
@@ -52,19 +66,20 @@ TEST(ModelSound, EachModelPlaysItsPitch) {
     bool leftOnly;  // the right channel carries something else
     double cents;   // tolerance: the loop filter's delay compensation is close, not exact, and errs
                     // sharp as the note and the loop's cutoff rise
+    bool spectral;  // a louder string an octave up: take the fundamental's spectral peak instead
   };
   const Row rows[] = {
       // Four voices leave two strings per voice, both on the note at this Structure.
-      {"Sympathetic", {{kModel, kModelSympathetic}, {kPolyphony, kFourVoices}, {kStructure, 0.45}}, 0.0, false, 5.0},
+      {"Sympathetic", {{kModel, kModelSympathetic}, {kPolyphony, kFourVoices}, {kStructure, 0.45}}, 0.0, false, 5.0, false},
       // Dispersion off; the main output is the loop, the right one the pickup.
-      {"String", {{kModel, kModelString}, {kStructure, 0.25}}, 0.0, true, 5.0},
-      {"FM Voice", {{kModel, kModelFmVoice}, {kStructure, 30.0 / 128.0}}, 0.0, false, 2.0}, // modulator 1:1
+      {"String", {{kModel, kModelString}, {kStructure, 0.25}}, 0.0, true, 5.0, false},
+      {"FM Voice", {{kModel, kModelFmVoice}, {kStructure, 30.0 / 128.0}}, 0.0, false, 2.0, false}, // 1:1
       // Four voices, chord "M7": two strings per voice, on the note and an octave above.
-      {"Symp Quant", {{kModel, kModelSympQuant}, {kPolyphony, kFourVoices}, {kChord, 9}}, 0.0, false, 5.0},
+      {"Symp Quant", {{kModel, kModelSympQuant}, {kPolyphony, kFourVoices}, {kChord, 9}}, 0.0, false, 5.0, true},
       // Position 1 keeps the loop on the left; the right carries the reverb's other side. The
       // string damps at (2 - d) d, so its loop's cutoff lies higher; the reverb adds its
       // modulation.
-      {"String + Reverb", {{kModel, kModelStringReverb}, {kStructure, 0.25}, {kPosition, 1.0}}, 0.0, true, 9.0},
+      {"String + Reverb", {{kModel, kModelStringReverb}, {kStructure, 0.25}, {kPosition, 1.0}}, 0.0, true, 9.0, false},
   };
   for (const Row& row : rows) {
     for (double rate : {44100.0, 48000.0}) {
@@ -74,26 +89,15 @@ TEST(ModelSound, EachModelPlaysItsPitch) {
         ASSERT_TRUE(r->AllFinite());
         // Early, while the reverb of model 5 is still building and its modulated tail cannot pull
         // the pitch.
-        const std::vector<float> ring = Mix(*r, rate, 0.05, 0.3, row.leftOnly);
+        const std::vector<float> ring = Take(*r, rate, 0.05, 0.3, row.leftOnly ? EChannel::kLeft : EChannel::kBoth);
         ASSERT_GT(Rms(ring), 1e-4);
         const double expected = NoteHz(note + row.offset);
-        EXPECT_NEAR(CentsBetween(EstimatePitchHz(ring, rate, expected * 0.75, expected * 1.35), expected), 0.0,
-                    row.cents);
+        const double hz = row.spectral ? StrongestToneNear(ring, rate, expected, 100.0)
+                                       : EstimatePitchHz(ring, rate, expected * 0.75, expected * 1.35);
+        EXPECT_NEAR(CentsBetween(hz, expected), 0.0, row.cents);
       }
     }
   }
-}
-
-// The level of both channels (their energies summed, so the negated reverb side of model 5
-// cannot cancel the dry one) from seconds from to to.
-double Level(const PluginRenderer& r, double rate, double from, double to) {
-  const double left = Rms(Mix(r, rate, from, to, true));
-  std::vector<float> right = Mix(r, rate, from, to, false);
-  const std::vector<float> leftPart = Mix(r, rate, from, to, true);
-  for (size_t i = 0; i < right.size(); ++i) {
-    right[i] -= leftPart[i];
-  }
-  return std::sqrt(left * left + Rms(right) * Rms(right));
 }
 
 // The level lost from the first 0.3 s after the note to the time 0.9 s later shrinks as Damping
@@ -164,7 +168,7 @@ TEST(ModelSound, SympatheticStringsRingAtTheirTuning) {
     SCOPED_TRACE(row.label);
     auto r = Play(48000.0, row.settings, kNote, 0.6);
     ASSERT_TRUE(r->AllFinite());
-    const std::vector<float> ring = Mix(*r, 48000.0, 0.1, 0.6);
+    const std::vector<float> ring = Take(*r, 48000.0, 0.1, 0.6, EChannel::kBoth);
     const double present = ToneMagnitude(ring, 48000.0, NoteHz(kNote + row.present));
     const double absent = ToneMagnitude(ring, 48000.0, NoteHz(kNote + row.absent));
     EXPECT_GT(present, 3.0 * absent);

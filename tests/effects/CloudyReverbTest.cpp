@@ -2,6 +2,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -60,29 +61,6 @@ struct Cloudy {
     return std::all_of(memory.begin(), memory.end(), [](int16_t c) { return c == 0; });
   }
 };
-
-struct Stereo {
-  std::vector<float> left, right;
-};
-
-// An impulse of `level` on both inputs followed by silence.
-Stereo Impulse(size_t frames, float level = 0.25f) {
-  Stereo s{std::vector<float>(frames, 0.0f), std::vector<float>(frames, 0.0f)};
-  s.left[0] = level;
-  s.right[0] = level;
-  return s;
-}
-
-Stereo Noise(size_t frames, float level, uint32_t seed = 1) {
-  Stereo s{std::vector<float>(frames), std::vector<float>(frames)};
-  for (size_t i = 0; i < frames; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    s.left[i] = level * (static_cast<float>(seed >> 8) * 0x1p-23f - 1.0f);
-    seed = seed * 1103515245u + 12345u;
-    s.right[i] = level * (static_cast<float>(seed >> 8) * 0x1p-23f - 1.0f);
-  }
-  return s;
-}
 
 long NextAbove(const std::vector<float>& x, size_t from, float threshold) {
   const long i = FirstAbove(std::span<const float>(x).subspan(from), threshold);
@@ -163,7 +141,7 @@ TEST(CloudyReverb, PathsArriveAfterTheirLineLengths) {
     CloudySettings s = kPlainDelays;
     s.modulation = row.modulation;
     Cloudy cloudy(s);
-    Stereo io = Impulse(20000);
+    Stereo io = Impulse(20000, 0, 0.25f);
     cloudy.Run(io.left, io.right);
 
     EXPECT_EQ(FirstAbove(io.left, 0.01f), kLeftFirst);
@@ -218,7 +196,7 @@ TEST(CloudyReverb, AmountZeroPassesDryWhileTheLoopsKeepRunning) {
 
   // Turning the amount up now plays the tail that built up meanwhile.
   cloudy.reverb.SetAmount(1.0f);
-  Stereo tail = Impulse(4800, 0.0f);
+  Stereo tail = Silence(4800);
   cloudy.Run(tail.left, tail.right);
   EXPECT_GT(Rms(tail.left), 1e-3);
   EXPECT_GT(Rms(tail.right), 1e-3);
@@ -236,7 +214,7 @@ TEST(CloudyReverb, DecayLengthensWithReverbTime) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     Cloudy cloudy({1.0f, 0.5f, row.reverbTime, 0.625f, 0.7f, 0.0f});
-    Stereo io = Impulse(96000, 0.5f);
+    Stereo io = Impulse(96000);
     cloudy.Run(io.left, io.right);
     const std::span<const float> late = std::span<const float>(io.left).subspan(48000);
     if (row.reverbTime == 0.0f) {
@@ -261,7 +239,7 @@ TEST(CloudyReverb, ClearingTheMemoryCutsTheTail) {
   cleared.reverb.Memory().Clear();
   EXPECT_TRUE(cleared.MemoryIsSilent());
 
-  Stereo keptTail = Impulse(9600, 0.0f), clearedTail = Impulse(9600, 0.0f);
+  Stereo keptTail = Silence(9600), clearedTail = Silence(9600);
   kept.Run(keptTail.left, keptTail.right);
   cleared.Run(clearedTail.left, clearedTail.right);
   EXPECT_GT(Rms(clearedTail.left), 0.0); // the low-pass states were not cleared

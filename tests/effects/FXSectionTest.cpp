@@ -11,15 +11,12 @@
 #include "core/ParamTypes.h"
 #include "effects/FXSection.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/TestSignals.h"
 
 namespace orvelle::test {
 namespace {
 
 constexpr float kImpulse = 0.1f; // low enough that neither the input compressor nor the line bound acts
-
-struct Stereo {
-  std::vector<float> left, right;
-};
 
 // An effects section after a DSP reset, set to one clean echo at full delay mix; the mix
 // smoother has settled before any test signal is sent.

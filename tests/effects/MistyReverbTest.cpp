@@ -4,6 +4,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/BandPass.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 namespace orvelle::test {
@@ -57,20 +57,6 @@ struct Misty {
   }
 };
 
-std::vector<float> Impulse(size_t frames, size_t at, float level = 1.0f) {
-  std::vector<float> x(frames, 0.0f);
-  x[at] = level;
-  return x;
-}
-
-std::vector<float> Sine(size_t frames, double hz, double sampleRate, float level = 0.5f) {
-  std::vector<float> x(frames);
-  for (size_t i = 0; i < frames; ++i) {
-    x[i] = level * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / sampleRate));
-  }
-  return x;
-}
-
 TEST(MistyReverb, FramesLeaveExactly127FramesAfterTheyEnter) {
   // The dry path shows the block latency; the wet path cannot start before it.
   struct Row {
@@ -89,7 +75,7 @@ TEST(MistyReverb, FramesLeaveExactly127FramesAfterTheyEnter) {
     s.dry = 1.0;
     s.roomMs = row.roomMs;
     Misty misty(s, row.sampleRate, 0.5f);
-    const auto& out = misty.Run(Impulse(row.at + 1000, row.at));
+    const auto& out = misty.Run(MonoImpulse(row.at + 1000, row.at, 1.0f));
     EXPECT_EQ(FirstAbove(out, 0.0f), static_cast<long>(row.at + kLatency));
     EXPECT_GT(out[row.at + kLatency], 0.4f); // the dry frame, times the input gain
     EXPECT_GT(Rms(std::span<const float>(out).subspan(row.at + kLatency + 1)), 1e-4);
@@ -100,7 +86,7 @@ TEST(MistyReverb, ResetGivesSilenceUntilTheNextBlockCompletes) {
   Settings s;
   s.dry = 1.0;
   Misty misty(s, 48000.0f);
-  misty.Run(Sine(10000 + 55, 300.0, 48000.0)); // stops mid block, with a loud tail running
+  misty.Run(MonoSine(10000 + 55, 300.0, 48000.0, 0.5f)); // stops mid block, with a loud tail running
   misty.reverb->Reset();
   const auto& out = misty.Run(std::vector<float>(400, 0.25f));
   EXPECT_EQ(FirstAbove(out, 0.0f), kLatency);
@@ -160,7 +146,7 @@ TEST(MistyReverb, MidBandDecayFollowsTheDecayTime) {
     s.decayS = row.decayS;
     s.roomMs = row.roomMs;
     Misty misty(s, row.sampleRate);
-    const auto& out = misty.Run(Impulse(static_cast<size_t>(row.sampleRate * row.decayS * 3.0), 0));
+    const auto& out = misty.Run(MonoImpulse(static_cast<size_t>(row.sampleRate * row.decayS * 3.0), 0, 1.0f));
     const std::vector<float> band = BandPass(out, row.sampleRate, 700.0, 1400.0);
     const double t60 = EstimateT60(band, row.sampleRate, 0.02, 5.0, 35.0);
     EXPECT_NEAR(t60, 3.0 * row.decayS, 0.1 * 3.0 * row.decayS);
@@ -221,10 +207,10 @@ TEST(MistyReverb, ARoomChangeCrossfadesWithoutAStep) {
     s.roomMs = row.fromMs;
     s.decayS = 0.5;
     Misty misty(s, kRate);
-    misty.Run(Sine(24000, 220.0, kRate));
+    misty.Run(MonoSine(24000, 220.0, kRate, 0.5f));
     misty.reverb->Core().mRoomSizeMs.mValue = row.toMs;
     misty.reverb->Core().mWetLevel.mValue = 0.9;
-    const auto& out = misty.Run(Sine(4800, 220.0, kRate));
+    const auto& out = misty.Run(MonoSine(4800, 220.0, kRate, 0.5f));
     double largestStep = 0.0;
     for (size_t i = 1; i < out.size(); ++i) {
       largestStep = std::max(largestStep, static_cast<double>(std::fabs(out[i] - out[i - 1])));
@@ -240,13 +226,13 @@ TEST(MistyReverb, SameSettingsGiveTheSameSoundAfterReset) {
   s.roomMs = 130.0;
   Misty fresh(s, 44100.0f);
   Misty reused(s, 44100.0f);
-  reused.Run(Sine(5000, 440.0, 44100.0));
+  reused.Run(MonoSine(5000, 440.0, 44100.0, 0.5f));
   reused.reverb->Core().mRoomSizeMs.mValue = 40.0;
-  reused.Run(Sine(5000, 440.0, 44100.0));
+  reused.Run(MonoSine(5000, 440.0, 44100.0, 0.5f));
   reused.reverb->Core().mRoomSizeMs.mValue = 130.0;
   reused.Run(std::vector<float>(5000, 0.0f)); // both fades done
   reused.reverb->Reset();
-  const std::vector<float> input = Sine(6000, 330.0, 44100.0);
+  const std::vector<float> input = MonoSine(6000, 330.0, 44100.0, 0.5f);
   fresh.reverb->Reset();
   const std::vector<float> expected = fresh.Run(input);
   EXPECT_EQ(reused.Run(input), expected);
@@ -294,7 +280,7 @@ TEST(MistyReverb, SettingsAndRatesOutsideTheirRangesStayFinite) {
     s.roomMs = row.roomMs;
     s.decayS = row.decayS;
     Misty misty(s, row.sampleRate);
-    const auto& out = misty.Run(Sine(20000, 200.0, 48000.0));
+    const auto& out = misty.Run(MonoSine(20000, 200.0, 48000.0, 0.5f));
     EXPECT_TRUE(AllFinite(out));
     EXPECT_GT(Rms(out), 1e-4);
     EXPECT_LT(Peak(out), 4.0);

@@ -2,6 +2,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -29,38 +29,6 @@ struct Controls {
   double shimmer = 0.5;
   double freeze = 0.0;
 };
-
-struct Stereo {
-  std::vector<float> left, right;
-};
-
-Stereo Silence(size_t frames) { return {std::vector<float>(frames, 0.0f), std::vector<float>(frames, 0.0f)}; }
-
-Stereo Impulse(size_t frames, size_t at = 0) {
-  Stereo s = Silence(frames);
-  s.left[at] = 0.5f;
-  s.right[at] = 0.5f;
-  return s;
-}
-
-Stereo Noise(size_t frames, float level, uint32_t seed = 1) {
-  Stereo s = Silence(frames);
-  for (size_t i = 0; i < frames; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    s.left[i] = level * (static_cast<float>(seed >> 8) * 0x1p-23f - 1.0f);
-    seed = seed * 1103515245u + 12345u;
-    s.right[i] = level * (static_cast<float>(seed >> 8) * 0x1p-23f - 1.0f);
-  }
-  return s;
-}
-
-Stereo Sine(size_t frames, double hz, double sampleRate) {
-  Stereo s = Silence(frames);
-  for (size_t i = 0; i < frames; ++i) {
-    s.left[i] = s.right[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * hz * i / sampleRate));
-  }
-  return s;
-}
 
 // The unit is half a megabyte, so it lives on the heap.
 struct Unit {
@@ -245,7 +213,7 @@ TEST(ReverbUnit, ToneEndsAreALowPassNear815HzAndAHighPassNear2kHz) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    const Stereo input = Sine(48000, row.hz, 48000.0);
+    const Stereo input = Sine(48000, row.hz, 48000.0, 0.5f);
     const Stereo plain = Unit(Controls{}).Render(input);
     Controls c;
     c.tone = row.tone;

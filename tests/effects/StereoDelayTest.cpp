@@ -14,13 +14,10 @@
 #include "effects/FXSection.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/TestSignals.h"
 
 namespace orvelle::test {
 namespace {
-
-struct Stereo {
-  std::vector<float> left, right;
-};
 
 // The delay after a DSP reset: tone neutral, no drive, the given routing, feedback and left time
 // (right time linked), lines clear and times settled. Renders the wet output only.

@@ -3,6 +3,7 @@
 
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/BandPass.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -19,31 +19,6 @@ namespace {
 
 constexpr float kRate = 48000.0f; // the algorithm's lengths are fixed; the rate only names seconds
 constexpr size_t kSecond = 48000;
-
-struct Stereo {
-  std::vector<float> left, right;
-};
-
-Stereo Noise(size_t frames, float level, uint32_t seed = 7) {
-  Stereo s{std::vector<float>(frames), std::vector<float>(frames)};
-  for (size_t i = 0; i < frames; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    s.left[i] = level * (static_cast<float>(seed >> 8) * 0x1p-23f - 1.0f);
-    seed = seed * 1103515245u + 12345u;
-    s.right[i] = level * (static_cast<float>(seed >> 8) * 0x1p-23f - 1.0f);
-  }
-  return s;
-}
-
-Stereo Sine(size_t frames, double hz, float level) {
-  Stereo s{std::vector<float>(frames), std::vector<float>(frames)};
-  for (size_t i = 0; i < frames; ++i) {
-    s.left[i] = s.right[i] = level * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kRate));
-  }
-  return s;
-}
-
-Stereo Silence(size_t frames) { return {std::vector<float>(frames, 0.0f), std::vector<float>(frames, 0.0f)}; }
 
 double Mean(std::span<const float> x) { return std::accumulate(x.begin(), x.end(), 0.0) / x.size(); }
 
@@ -114,7 +89,7 @@ TEST(StormyReverb, ResetReturnsToAFreshTank) {
   auto fresh = std::make_unique<StormyReverb>();
   setUp(*used, memoryA.data());
   setUp(*fresh, memoryB.data());
-  Stereo noise = Noise(20000, 0.7f);
+  Stereo noise = Noise(20000, 0.7f, 7);
   used->Process(noise.left.data(), noise.right.data(), static_cast<int>(noise.left.size()));
   used->Reset();
   fresh->Reset(); // snaps the size to its target, as it does for the used tank
@@ -123,7 +98,7 @@ TEST(StormyReverb, ResetReturnsToAFreshTank) {
   used->Process(silence.left.data(), silence.right.data(), 3000);
   EXPECT_EQ(Peak(silence.left) + Peak(silence.right), 0.0);
 
-  Stereo a = Sine(20000, 300.0, 0.5f), b = a;
+  Stereo a = Sine(20000, 300.0, kRate, 0.5f), b = a;
   used->Process(a.left.data(), a.right.data(), 20000);
   fresh->Process(b.left.data(), b.right.data(), 20000);
   EXPECT_GT(Rms(a.left), 0.01);
@@ -143,7 +118,7 @@ TEST(StormyReverb, AFrozenTailHoldsItsBandsForTenSecondsWithoutDc) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     Stormy stormy(row.size, row.damping, row.modulation, row.shimmer);
-    stormy.Run(Noise(kSecond, 0.5f));
+    stormy.Run(Noise(kSecond, 0.5f, 7));
     stormy.unit->SetParam(kReverbFreeze, 1.0);
     const Stereo tail = stormy.Run(Silence(10 * kSecond + kSecond / 4));
     for (const std::vector<float>* side : {&tail.left, &tail.right}) {
@@ -168,7 +143,7 @@ TEST(StormyReverb, ShimmerShiftsByAnOctaveOutsideItsDeadZone) {
   // rendered with Reverb Shimmer at its centre (no shift).
   const auto render = [](double shimmer) {
     Stormy stormy(0.6, 0.2, 0.0, shimmer);
-    stormy.Run(Sine(kSecond, 440.0, 0.4f));
+    stormy.Run(Sine(kSecond, 440.0, kRate, 0.4f));
     return stormy.Run(Silence(kSecond)).left;
   };
   const auto share = [](const std::vector<float>& tail, double hz) {
@@ -198,7 +173,7 @@ TEST(StormyReverb, LoudNoiseForAMinuteStaysFiniteAtTheLowCorner) {
   // Smallest, darkest, full drift, shimmer an octave down, freeze switched on and off.
   Stormy stormy(0.0, 1.0, 1.0, 0.0);
   stormy.unit->SetParam(kReverbWidth, 0.0);
-  const Stereo loud = Noise(kSecond, 8.0f);
+  const Stereo loud = Noise(kSecond, 8.0f, 7);
   bool finite = true;
   double peak = 0.0;
   for (int second = 0; second < 60; ++second) {

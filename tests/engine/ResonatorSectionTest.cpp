@@ -4,49 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
-#include "core/DenormalGuard.h"
 #include "engine/VoiceEngine.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/VoiceEngineRig.h"
 
 namespace orvelle::test {
 namespace {
 
-struct Stereo {
-  std::vector<float> left;
-  std::vector<float> right;
-};
-
 // A Modal engine as the plug-in leaves it after a reset, with harmonic partials and long rings.
-struct ModalRig {
-  ModalRig(int voices, float damping, double sampleRate = 48000.0) : rate(sampleRate) {
-    const float patch[4] = {0.27f, 0.3f, damping, 0.3f}; // structure 0.27: harmonic partials
-    for (int i = 0; i < 4; ++i) {
-      engine->SetPatchValue(i, patch[i]);
-    }
-    engine->Init(static_cast<float>(sampleRate));
-    engine->SetModel(kModelModal);
-    engine->SetPolyphony(voices);
-    engine->SetFm(0.5f);
-    engine->SetLevel(1.0f);
-    engine->SetExciterMode(kExciterClassic);
+struct ModalRig : VoiceEngineRig {
+  ModalRig(int voices, float damping, double sampleRate = 48000.0)
+      : VoiceEngineRig(sampleRate, voices, kModelModal, damping) {
     Render(0.01);
   }
 
-  Stereo Render(double seconds) {
-    DenormalGuard flush; // as the audio block renders
-    const size_t frames = static_cast<size_t>(seconds * rate);
-    Stereo out{std::vector<float>(frames + 1), std::vector<float>(frames + 1)};
-    engine->Render(nullptr, out.left.data(), out.right.data(), static_cast<unsigned>(frames));
-    out.left.resize(frames);
-    out.right.resize(frames);
-    return out;
-  }
-
-  std::unique_ptr<VoiceEngine> engine = std::make_unique<VoiceEngine>();
-  double rate;
+  Stereo Render(double seconds) { return VoiceEngineRig::Render(static_cast<size_t>(seconds * rate)); }
 };
 
 double NoteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }

@@ -11,6 +11,7 @@
 #include "core/DenormalGuard.h"
 #include "engine/strings/StringModel.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/StrongestTone.h"
 
 namespace orvelle::test {
 namespace {
@@ -55,25 +56,6 @@ StringOut Pluck(bool dispersive, const StringSettings& settings, double seconds,
 
 std::vector<float> Window(const std::vector<float>& x, double from, double to) {
   return {x.begin() + static_cast<long>(from * kRate), x.begin() + static_cast<long>(to * kRate)};
-}
-
-// The frequency of the strongest component within +-300 cents of hz, to a cent: a coarse scan,
-// then a fine one around its best step.
-double PeakNear(const std::vector<float>& x, double hz) {
-  auto strongest = [&](double from, double to, double step) {
-    double best = 0.0;
-    double bestCents = from;
-    for (double cents = from; cents <= to; cents += step) {
-      const double m = ToneMagnitude(x, kRate, hz * std::pow(2.0, cents / 1200.0));
-      if (m > best) {
-        best = m;
-        bestCents = cents;
-      }
-    }
-    return bestCents;
-  };
-  const double coarse = strongest(-300.0, 300.0, 10.0);
-  return hz * std::pow(2.0, strongest(coarse - 10.0, coarse + 10.0, 1.0) / 1200.0);
 }
 
 TEST(StringModel, PlaysItsFrequency) {
@@ -123,8 +105,8 @@ TEST(StringModel, DispersionStretchesThePartials) {
     settings.brightness = 0.9f;
     settings.damping = 0.7f;
     const std::vector<float> ring = Window(Pluck(true, settings, 0.35).main, 0.1, 0.35);
-    const double first = PeakNear(ring, 120.0 * std::pow(2.0, 150 / 1200.0));
-    const double third = PeakNear(ring, 3.0 * first * std::pow(2.0, 150 / 1200.0));
+    const double first = StrongestToneNear(ring, kRate, 120.0 * std::pow(2.0, 150 / 1200.0), 300.0);
+    const double third = StrongestToneNear(ring, kRate, 3.0 * first * std::pow(2.0, 150 / 1200.0), 300.0);
     EXPECT_GT(third / first, 3.0 * std::pow(2.0, 10 / 1200.0)); // more than 10 cents above 3x
   }
 }

@@ -5,57 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
-#include "core/DenormalGuard.h"
 #include "engine/VoiceEngine.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/VoiceEngineRig.h"
 
 namespace orvelle::test {
 namespace {
-
-struct Stereo {
-  std::vector<float> left;
-  std::vector<float> right;
-};
-
-// An engine set up as the plug-in sets it after a reset: FM centred (no offset), full level, a
-// harmonic Modal patch.
-struct EngineRig {
-  explicit EngineRig(double sampleRate, int voices = 1, int model = kModelModal) : rate(sampleRate) {
-    const float patch[4] = {0.27f, 0.3f, 0.5f, 0.3f}; // structure 0.27: no stretch, harmonic partials
-    for (int i = 0; i < 4; ++i) {
-      engine->SetPatchValue(i, patch[i]);
-    }
-    engine->Init(static_cast<float>(sampleRate));
-    engine->SetModel(model);
-    engine->SetPolyphony(voices);
-    engine->SetFm(0.5f);
-    engine->SetLevel(1.0f);
-    engine->SetExciterMode(kExciterClassic);
-  }
-
-  Stereo Render(size_t frames, const float* input = nullptr) {
-    DenormalGuard flush; // as the audio block renders
-    // One spare sample so the buffers exist even for zero frames.
-    Stereo out{std::vector<float>(frames + 1), std::vector<float>(frames + 1)};
-    engine->Render(input, out.left.data(), out.right.data(), static_cast<unsigned>(frames));
-    out.left.pop_back();
-    out.right.pop_back();
-    return out;
-  }
-
-  void Append(Stereo& to, size_t frames) {
-    const Stereo more = Render(frames);
-    to.left.insert(to.left.end(), more.left.begin(), more.left.end());
-    to.right.insert(to.right.end(), more.right.begin(), more.right.end());
-  }
-
-  std::unique_ptr<VoiceEngine> engine = std::make_unique<VoiceEngine>();
-  double rate;
-};
 
 double MaxDifference(const Stereo& a, const Stereo& b) {
   double d = 0.0;
@@ -79,14 +37,14 @@ constexpr size_t kTail = 4800;
 // each note just before its block. Four voices put successive strums on alternate channels.
 TEST(VoiceEngine, QueuedNotesStrumInConsecutiveBlocks) {
   const int notes[3] = {60, 64, 67};
-  EngineRig batched(48000.0, 4);
+  VoiceEngineRig batched(48000.0, 4);
   batched.Render(0);
   for (int note : notes) {
     batched.engine->NoteOn(note, 1.0f);
   }
   const Stereo all = batched.Render(72 + kTail);
 
-  EngineRig fed(48000.0, 4);
+  VoiceEngineRig fed(48000.0, 4);
   fed.Render(0);
   Stereo stepwise{{}, {}};
   for (int note : notes) {
@@ -106,7 +64,7 @@ TEST(VoiceEngine, QueuedNotesStrumInConsecutiveBlocks) {
 
 // A ninth note-on finds the queue full and never strums: eight notes in eight blocks.
 TEST(VoiceEngine, NinthQueuedNoteNeverStrums) {
-  EngineRig batched(48000.0, 4);
+  VoiceEngineRig batched(48000.0, 4);
   batched.Render(0);
   for (int i = 0; i < 9; ++i) {
     batched.engine->NoteOn(60 + i, 1.0f);
@@ -114,7 +72,7 @@ TEST(VoiceEngine, NinthQueuedNoteNeverStrums) {
   const Stereo all = batched.Render(9 * 24 + kTail);
 
   auto stepwise = [](int strums) {
-    EngineRig fed(48000.0, 4);
+    VoiceEngineRig fed(48000.0, 4);
     fed.Render(0);
     Stereo out{{}, {}};
     for (int i = 0; i < 9; ++i) {
@@ -131,7 +89,7 @@ TEST(VoiceEngine, NinthQueuedNoteNeverStrums) {
 }
 
 TEST(VoiceEngine, RenderOfNoFramesStillTakesTheMailboxes) {
-  EngineRig rig(48000.0);
+  VoiceEngineRig rig(48000.0);
   rig.engine->SetModel(kModelFmVoice);
   rig.engine->SetPolyphony(2);
   float l[1];
@@ -150,7 +108,7 @@ TEST(VoiceEngine, ModelAndPolyphonyIndicesAreClamped) {
   const Row rows[] = {{-3, 0, 0, 1}, {99, 11, 64, 4}, {5, 5, 3, 1}, {11, 11, 2, 2}, {0, 0, -1, 1}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.model);
-    EngineRig rig(48000.0);
+    VoiceEngineRig rig(48000.0);
     rig.engine->SetModel(row.model);
     rig.engine->SetPolyphony(row.voices);
     EXPECT_EQ(rig.engine->PendingModel(), row.expectedModel);
@@ -165,7 +123,7 @@ TEST(VoiceEngine, NotesSoundAtTheirPitchAtEveryRate) {
   for (double rate : {44100.0, 48000.0, 96000.0}) {
     for (int note : {45, 69, 81}) {
       SCOPED_TRACE(testing::Message() << rate << " Hz, note " << note);
-      EngineRig rig(rate);
+      VoiceEngineRig rig(rate);
       rig.Render(static_cast<size_t>(rate * 0.02));
       rig.engine->NoteOn(note, 1.0f);
       const Stereo out = rig.Render(static_cast<size_t>(rate * 0.4));
@@ -194,7 +152,7 @@ TEST(VoiceEngine, FrictionAndImpactExcitation) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    EngineRig rig(48000.0);
+    VoiceEngineRig rig(48000.0);
     rig.engine->SetPatchValue(2, 0.2f); // short ring so the release is heard
     rig.engine->SetExciterMode(row.mode);
     rig.engine->SetFriction(row.friction);
@@ -217,7 +175,7 @@ TEST(VoiceEngine, FrictionAndImpactExcitation) {
 }
 
 TEST(VoiceEngine, NoteOffOfAnotherNoteKeepsTheGate) {
-  EngineRig rig(48000.0);
+  VoiceEngineRig rig(48000.0);
   rig.engine->SetPatchValue(2, 0.2f);
   rig.engine->SetFriction(0.8f);
   rig.engine->NoteOn(60, 1.0f);
@@ -233,7 +191,7 @@ TEST(VoiceEngine, NoteOffOfAnotherNoteKeepsTheGate) {
 // level (the limiter is linear to within 0.1 % at these levels).
 TEST(VoiceEngine, VelocityScalesTheExcitation) {
   auto ringAt = [](float velocity) {
-    EngineRig rig(48000.0);
+    VoiceEngineRig rig(48000.0);
     rig.engine->SetExciterMode(kExciterExternal);
     rig.Render(960);
     rig.engine->NoteOn(69, velocity);
@@ -267,7 +225,7 @@ TEST(VoiceEngine, ExtremeSettingsStayFinite) {
     for (int model = 0; model < kNumSynthModels; ++model) {
       for (int mode = 0; mode < kNumExciterModes; ++mode) {
         SCOPED_TRACE(testing::Message() << row.label << ", model " << model << ", exciter " << mode);
-        EngineRig rig(44100.0, 4, model);
+        VoiceEngineRig rig(44100.0, 4, model);
         rig.engine->SetTranspose(row.octaves);
         rig.engine->SetFm(row.fm);
         for (int i = 0; i < 4; ++i) {
@@ -293,7 +251,7 @@ TEST(VoiceEngine, ExtremeSettingsStayFinite) {
 }
 
 TEST(VoiceEngine, RenderDoesNotAllocate) {
-  EngineRig rig(48000.0, 4);
+  VoiceEngineRig rig(48000.0, 4);
   std::vector<float> l(2048), r(2048);
   rig.engine->Render(nullptr, l.data(), r.data(), 0);
   AllocationCounter counter;

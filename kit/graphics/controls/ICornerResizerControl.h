@@ -18,7 +18,6 @@ public:
   void OnMouseOut() override;
   // Keeps the handle in the corner of new editor bounds.
   void OnEditorResized(const IRECT& editorBounds);
-  bool IsDragging() const { return mDragging; }
 
 private:
   float mSize;

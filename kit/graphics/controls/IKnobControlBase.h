@@ -26,10 +26,6 @@ public:
   // rectangle unless a knob chooses otherwise.
   virtual IRECT KnobDragBounds() const { return GetRECT(); }
 
-  void SetGearing(double gearing) { mGearing = gearing > 0.0 ? gearing : kDefaultGearing; }
-  double GetGearing() const { return mGearing; }
-  void SetDirection(EDirection direction) { mDirection = direction; }
-
 protected:
   // The normalised value on the bound parameter's nearest step when it is stepped
   // (integer, enumerated or on/off), else unchanged.

@@ -10,7 +10,6 @@ public:
     SetIgnoreMouse(true);
   }
   void Draw(IGraphics& g) override;
-  const IColor& GetColor() const { return mColor; }
 
 private:
   IColor mColor;

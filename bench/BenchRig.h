@@ -1,0 +1,50 @@
+#pragma once
+// Shared pieces of the benchmarks: a fixed noise input, and the voice-engine loop that renders
+// host blocks with a new note every quarter second. Items are frames, so items per second / 48000
+// is the speed as a multiple of real time.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace orvelle::bench {
+
+inline constexpr float kBenchRate = 48000.0f;
+inline constexpr int kHostBlock = 64;
+
+// Uniform noise in -0.5..0.5, the same on every run.
+inline std::vector<float> Noise(int frames) {
+  std::vector<float> x(static_cast<size_t>(frames));
+  uint32_t seed = 1;
+  for (float& v : x) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<float>(seed >> 8) * 0x1p-24f - 0.5f;
+  }
+  return x;
+}
+
+// Starts `sounding` notes (48, 53, ...), renders one block, then times host blocks with a new
+// note every quarter second.
+template <typename Engine> void RenderHostBlocks(benchmark::State& state, Engine& engine, int sounding) {
+  constexpr int kBlocksPerNote = static_cast<int>(kBenchRate) / kHostBlock / 4;
+  float left[kHostBlock];
+  float right[kHostBlock];
+  for (int v = 0; v < sounding; ++v) {
+    engine.NoteOn(48 + 5 * v, 1.0f);
+  }
+  engine.Render(nullptr, left, right, kHostBlock);
+
+  int block = 0;
+  for (auto _ : state) {
+    if (++block % kBlocksPerNote == 0) {
+      engine.NoteOn(48 + (block / kBlocksPerNote) % 24, 1.0f);
+    }
+    engine.Render(nullptr, left, right, kHostBlock);
+    benchmark::DoNotOptimize(left);
+    benchmark::DoNotOptimize(right);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kHostBlock);
+}
+
+} // namespace orvelle::bench
