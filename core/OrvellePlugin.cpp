@@ -223,6 +223,8 @@ void OrvellePlugin::ApplyPendingPreset() {
     while (!mPendingStateReady.compare_exchange_weak(word, PackBuffers(WaitingBuffer(word), -1))) {
     }
   } else {
+    // Nothing left to apply (a newer request was taken by the apply that saw it): fade back in.
+    mPresetFade.target.store(1.0);
     return;
   }
   mFXSection.ResetDelay();

@@ -36,16 +36,20 @@ void FXSection::Init(float sampleRate) {
   mReverb.Init(sampleRate);
 }
 
-void FXSection::ResetDelay() { mDelay.Reset(); }
+void FXSection::ResetDelay() {
+  mTimesDirty.store(false, std::memory_order_relaxed);
+  UpdateDelayTimes();
+  mDelay.Reset();
+}
 
 void FXSection::SetDelayTimeL(double ms) {
   mTimeL.store(ClampParameter(ms, kMinTimeMs, kMaxTimeMs), std::memory_order_relaxed);
-  UpdateDelayTimes();
+  mTimesDirty.store(true, std::memory_order_release);
 }
 
 void FXSection::SetDelayTimeR(double ms) {
   mTimeR.store(ClampParameter(ms, kMinTimeMs, kMaxTimeMs), std::memory_order_relaxed);
-  UpdateDelayTimes();
+  mTimesDirty.store(true, std::memory_order_release);
 }
 
 void FXSection::SetDelayFeedback(double percent) {
@@ -67,18 +71,18 @@ void FXSection::SetDelayMix(double percent) {
 
 void FXSection::SetDelaySync(double value) {
   mSync.store(value >= 0.5, std::memory_order_relaxed);
-  UpdateDelayTimes();
+  mTimesDirty.store(true, std::memory_order_release);
 }
 
 void FXSection::SetDelayLink(double value) {
   mLink.store(value >= 0.5, std::memory_order_relaxed);
-  UpdateDelayTimes();
+  mTimesDirty.store(true, std::memory_order_release);
 }
 
 void FXSection::SetTempo(double bpm) {
   if (!(bpm > 1.0)) return;
   mTempo.store(std::max(static_cast<float>(bpm), kMinTempoBpm), std::memory_order_relaxed);
-  if (mSync.load(std::memory_order_relaxed)) UpdateDelayTimes();
+  if (mSync.load(std::memory_order_relaxed)) mTimesDirty.store(true, std::memory_order_release);
 }
 
 void FXSection::UpdateDelayTimes() {
@@ -93,7 +97,15 @@ void FXSection::UpdateDelayTimes() {
   mDelay.SetRightDelay(rightMs * sampleRate / 1000.0);
 }
 
+void FXSection::ApplyPendingTimes() {
+  // The times are worked out on the audio thread only, so a setter racing the tempo update
+  // cannot leave the lines at a time computed from a sync state that has since changed.
+  if (mTimesDirty.load(std::memory_order_relaxed) && mTimesDirty.exchange(false, std::memory_order_acquire))
+    UpdateDelayTimes();
+}
+
 FXFrame FXSection::ProcessSample(double dryLeft, double dryRight) {
+  ApplyPendingTimes();
   const DelayFrame wet = mDelay.Process(dryLeft, dryRight);
   const double target = mMixTarget.load(std::memory_order_relaxed);
   mMixCurrent = mMixCoefficient * mMixCurrent + (1.0 - mMixCoefficient) * target;

@@ -56,9 +56,11 @@ public:
   StereoDelay& Delay() { return mDelay; }
   ReverbUnit& Reverb() { return mReverb; }
 
-  // Audio thread, once per frame after the stereo-width stage: delay and mix in double, then
-  // the reverb on the pair in single precision.
+  // Audio thread, once per frame after the stereo-width stage: pending time changes, delay and
+  // mix in double, then the reverb on the pair in single precision.
   FXFrame ProcessSample(double dryLeft, double dryRight);
+  // Audio thread: hands time, sync, link and tempo changes to the delay lines.
+  void ApplyPendingTimes();
 
 private:
   std::atomic<float> mTempo{120.0f};
@@ -66,6 +68,7 @@ private:
   std::atomic<bool> mLink{true};
   std::atomic<double> mTimeL{375.0};
   std::atomic<double> mTimeR{375.0};
+  std::atomic<bool> mTimesDirty{true}; // times, sync, link or (while synced) tempo changed
   StereoDelay mDelay;
   std::atomic<double> mMixTarget{0.0};
   double mMixCurrent = 0.0;

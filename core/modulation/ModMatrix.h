@@ -45,7 +45,7 @@ public:
   float LFOPhase(int slot) const { return lfos[slot].phase; }
 
   float sampleRate = 48000.0f;
-  float tempo = 120.0f;
+  RelaxedValue<float> tempo{120.0f};
   std::array<ModSlot, kModSlotCount> slots{};
   std::array<ModLFO, kModSlotCount> lfos{};
   std::array<ModEnvelope, kModSlotCount> envelopes{};

@@ -25,8 +25,9 @@ public:
 
   // Values written back are bounded so a loop gain above 1 self-oscillates at a fixed level
   // instead of growing to infinity: identity up to the knee, then a tanh curve towards the
-  // ceiling, continuous in value and slope. Normal material (the input is soft-clipped to ±1)
-  // stays below the knee and passes unchanged.
+  // ceiling, continuous in value and slope. A single repeat of the input (soft-clipped to ±1)
+  // stays below the knee; only loud material recirculating at high feedback (about 70 % and up)
+  // builds past it and is rounded off.
   static constexpr double kSoftLimitKnee = 1.0;
   static constexpr double kSoftLimitCeiling = 2.0;
   static double SoftLimit(double x);

@@ -172,7 +172,7 @@ void ReverbUnit::Process(float& left, float& right) {
 }
 
 void ReverbUnit::PreDelay(float& left, float& right) {
-  if (mPreDelayTarget <= kPreDelayBypassSamples) {
+  if (!(mPreDelayTarget > kPreDelayBypassSamples)) { // NaN counts as bypassed
     mPreDelayStale = true;
     return;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/dsp/EngineTables.h"
+#include "engine/dsp/SemitonesToRatio.h"
 
 namespace orvelle {
 

@@ -9,7 +9,6 @@
 // followers to 1. Audio thread only; no allocation.
 #include <cstdint>
 
-#include "engine/dsp/SemitonesToRatio.h"
 
 namespace orvelle {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/dsp/EngineTables.h"
 #include "engine/dsp/SemitonesToRatio.h"
@@ -15,6 +16,20 @@ constexpr float kShortestPeriod = 4.0f;
 constexpr float kLongestPeriod = 2044.0f; // leaves the Hermite read its neighbours in the line
 constexpr float kDcBlockerPole = 0.9995833f; // 1 - 20/48000
 constexpr float kShortestAllpass = 4.0f;
+
+// The dispersion allpass y = z - v a, v = x + z a (z = v delayed by its line of m samples)
+// delays a tone of the given period by this share of m.
+float AllpassDelayShare(float dispersion, float period, float loopLength) {
+  if (!(dispersion > 0.0f))
+    return 1.0f;
+  const float d = std::min(dispersion, 1.0f);
+  const float stretch = (2.0f - d) * d * 0.475f;
+  const float a = -0.618f * d / (d + 0.15f);
+  constexpr float kLongestAllpass = static_cast<float>(StringModel::kDispersionLineSize - 1);
+  const float m = std::floor(std::clamp(loopLength * stretch, 1.0f, kLongestAllpass));
+  const float x = 2.0f * std::numbers::pi_v<float> * m / period;
+  return 1.0f + 2.0f * std::atan2(a * std::sin(x), 1.0f - a * std::cos(x)) / x;
+}
 
 // tan(pi c) for a cutoff c in 0..0.5 cycles per sample, as an odd polynomial.
 float LoopFilterCoefficient(float c) {
@@ -85,6 +100,8 @@ void StringModel::Process(const float* in, float* main, float* aux, int n) {
 
   if (mDispersionEnabled) {
     mDispersionStep = (mDispersion - mSmoothedDispersion) / steps;
+    const float share = AllpassDelayShare(mDispersion, period, (1.0f - compensation) * period - 1.0f);
+    mAllpassDelayShareStep = (share - mAllpassDelayShare) / steps;
     mNoiseCoefficient = SemitonesToRatio((mBrightness - 1.0f) * 48.0f);
   }
 
@@ -108,6 +125,7 @@ void StringModel::Step(float input) {
   float y;
   if (mDispersionEnabled) {
     mSmoothedDispersion += mDispersionStep;
+    mAllpassDelayShare += mAllpassDelayShareStep;
     y = ReadDispersive(length);
   } else {
     y = ReadDelayHermite(mLine, length);
@@ -158,7 +176,9 @@ float StringModel::ReadDispersive(float length) {
     // The allpass line holds at most 1023 samples of the stretch; a longer share stays at that.
     const unsigned m = static_cast<unsigned>(std::min(allpass, static_cast<float>(kDispersionLineSize - 1)));
     const float z = mDispersionLine[(m + mDispersionWriteIndex) & (kDispersionLineSize - 1)];
-    const float v = ReadDelayHermite(mLine, l - allpass) + z * ap;
+    // The allpass delays the fundamental by less than its line length: the plain line makes up
+    // the rest, so the stretch moves the upper partials but leaves the note in tune.
+    const float v = ReadDelayHermite(mLine, l - static_cast<float>(m) * mAllpassDelayShare) + z * ap;
     mDispersionLine[mDispersionWriteIndex] = v;
     mDispersionWriteIndex = (mDispersionWriteIndex - 1u) & (kDispersionLineSize - 1);
     y = z - v * ap;

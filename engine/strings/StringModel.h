@@ -37,6 +37,7 @@ private:
   float mDelay = 48000.0f / 220.0f; // the period, ramped per internal sample
   float mPickupPosition = 0.0f;     // folded into 0.01..0.5 of the period
   float mSmoothedDispersion = 0.0f;
+  float mAllpassDelayShare = 1.0f; // the allpass's delay at the fundamental, per sample of its line
   float mDelayFactor = 0.0f; // 1 - the loop filter's share of the period
   bool mDispersionEnabled = false;
   float mDispersionNoise = 0.0f;
@@ -62,6 +63,7 @@ private:
   float mDelayFactorStep = 0.0f;
   float mPickupStep = 0.0f;
   float mDispersionStep = 0.0f;
+  float mAllpassDelayShareStep = 0.0f;
   float mNoiseCoefficient = 0.0f;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "tests/support/AudioAnalysis.h"
@@ -13,10 +14,10 @@ namespace orvelle::test {
 namespace {
 
 constexpr double kRate = 48000.0;
-// Each combination plays this long in each of the four corners: the sweep then holds 1.2 s of
-// every combination, 25 s of every model and 21 s of every exciter mode, and stays quick under the
-// sanitizers.
-constexpr double kSecondsPerCombination = 0.3;
+// Each combination plays this long in each of the four corners: the sweep then holds 0.8 s of
+// every combination, 17 s of every model and 14 s of every exciter mode, and stays quick under the
+// sanitizers (a model that runs away does so within 40 ms).
+constexpr double kSecondsPerCombination = 0.2;
 
 struct Setting {
   int param;
@@ -26,7 +27,7 @@ struct Setting {
 struct Corner {
   const char* label;
   std::vector<Setting> settings;
-  bool sustains; // endless loud input into a lossless model: silence at the end means it broke
+  bool sustains; // loud input throughout: silence at the end means the model broke
 };
 
 const Corner kCorners[] = {

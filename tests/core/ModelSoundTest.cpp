@@ -73,6 +73,9 @@ TEST(ModelSound, EachModelPlaysItsPitch) {
       {"Sympathetic", {{kModel, kModelSympathetic}, {kPolyphony, kFourVoices}, {kStructure, 0.45}}, 0.0, false, 5.0, false},
       // Dispersion off; the main output is the loop, the right one the pickup.
       {"String", {{kModel, kModelString}, {kStructure, 0.25}}, 0.0, true, 5.0, false},
+      // Dispersion on: the stretch moves the upper partials, the fundamental stays on the note.
+      {"String, default Structure", {{kModel, kModelString}, {kStructure, 0.5}}, 0.0, true, 5.0, true},
+      {"String, Structure 0.75", {{kModel, kModelString}, {kStructure, 0.75}}, 0.0, true, 5.0, true},
       {"FM Voice", {{kModel, kModelFmVoice}, {kStructure, 30.0 / 128.0}}, 0.0, false, 2.0, false}, // 1:1
       // Four voices, chord "M7": two strings per voice, on the note and an octave above.
       {"Symp Quant", {{kModel, kModelSympQuant}, {kPolyphony, kFourVoices}, {kChord, 9}}, 0.0, false, 5.0, true},

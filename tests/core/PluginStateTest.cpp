@@ -162,13 +162,17 @@ public:
     OrvellePlugin::OnParamChange(paramIdx);
     if (paramIdx != kMod2Amount || !armed) return;
     armed = false;
-    if (nextFactory >= 0) {
+    if (serialOnly) {
+      // The UI thread stored its request before this apply took it, and counts it only now.
+      mPresetRequestSerial.fetch_add(1);
+    } else if (nextFactory >= 0) {
       RequestFactoryPreset(nextFactory);
     } else {
       RequestPresetState(nextState);
     }
   }
   bool armed = false;
+  bool serialOnly = false;
   int nextFactory = -1;
   kit::IByteChunk nextState;
 };
@@ -213,6 +217,22 @@ TEST(PluginState, RequestDuringApplyIsAppliedNextAndFadesBackIn) {
     EXPECT_EQ(p.mPresetFade.target.load(), 1.0);
     EXPECT_GT(p.mPresetFade.gain, 0.99);
   }
+}
+
+// A request that the running apply already took, but that was counted only afterwards, leaves
+// nothing to apply next: the sound must still fade back in.
+TEST(PluginState, RequestCountedAfterItsApplyStillFadesBackIn) {
+  BasicPluginRenderer<RequestDuringApply> r;
+  RequestDuringApply& p = r.Plugin();
+  p.serialOnly = true;
+  p.armed = true;
+  p.RequestFactoryPreset(2);
+  r.Render(kFadeOutFrames + 64);
+  EXPECT_FALSE(p.armed);
+  EXPECT_EQ(p.mCurrentFactoryPreset.load(), 2);
+  r.Render(4800);
+  EXPECT_EQ(p.mPresetFade.target.load(), 1.0);
+  EXPECT_GT(p.mPresetFade.gain, 0.99);
 }
 
 } // namespace

@@ -43,6 +43,7 @@ struct DelayRig {
     out.right.reserve(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) {
       const auto [l, r] = source(i);
+      fx.ApplyPendingTimes();
       const DelayFrame y = fx.Delay().Process(l, r);
       out.left.push_back(static_cast<float>(y.left));
       out.right.push_back(static_cast<float>(y.right));
@@ -196,6 +197,7 @@ TEST(StereoDelay, FadeCrossfadesBetweenOldAndNewTimes) {
     if (i == 4560) rig.fx.SetDelayTimeL(102.0); // 4896 frames; the 480-frame crossfade ends at 5039
     if (i == 4660) rig.fx.SetDelayTimeL(104.0); // 4992 frames, taken over when the crossfade ends
     const double in = (i == 0 || i == 1000) ? 0.1 : 0.0;
+    rig.fx.ApplyPendingTimes();
     y.push_back(static_cast<float>(rig.delay().Process(in, 0.0).left));
   }
   const double quarter = std::numbers::pi * 0.5;
