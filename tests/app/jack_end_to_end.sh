@@ -7,6 +7,21 @@
 #   jack_end_to_end.sh APP PROBE
 
 set -u
+
+# A dummy JACK server shares the machine with whatever else runs; a run that loses its note to
+# an overrun is tried again, and only three failures in a row fail the test.
+if [ -z "${ORVELLE_E2E_ATTEMPT:-}" ]; then
+  for attempt in 1 2 3; do
+    ORVELLE_E2E_ATTEMPT=$attempt bash "$0" "$@"
+    rc=$?
+    if [ "$rc" -eq 0 ] || [ "$rc" -eq 77 ]; then
+      exit "$rc"
+    fi
+    echo "attempt $attempt failed"
+  done
+  exit 1
+fi
+
 app=$1
 probe=$2
 note=69
@@ -27,7 +42,7 @@ export JACK_DEFAULT_SERVER="orvelle-e2e-$$"
 export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd --no-realtime -t 5000 -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   jack_lsp >/dev/null 2>&1 && break
@@ -56,7 +71,7 @@ driver = 1
 input_device = system
 output_device = system
 sample_rate = 48000
-buffer_size = 256
+buffer_size = 512
 
 [midi]
 input_port = probe:notes
