@@ -223,8 +223,10 @@ void OrvellePlugin::ApplyPendingPreset() {
     while (!mPendingStateReady.compare_exchange_weak(word, PackBuffers(WaitingBuffer(word), -1))) {
     }
   } else {
-    // Nothing left to apply (a newer request was taken by the apply that saw it): fade back in.
+    // Nothing left to apply (a newer request was taken by the apply that saw it): fade back in,
+    // unless a request is being made right now.
     mPresetFade.target.store(1.0);
+    if (mPresetRequestSerial.load() != serialAtStart) mPresetFade.target.store(0.0);
     return;
   }
   mFXSection.ResetDelay();
