@@ -82,9 +82,9 @@ void FmVoice::Process(const float* in, float* main, float* aux, int n) {
     const float levelStep = energy - mLevelFollower;
     mLevelFollower += levelStep * (levelStep > 0.0f ? 0.05f : levelFall);
     // The curve 2E(2 - E) turns negative above E = 2, which would drive the index, and with it
-    // the amplitude's rate, ever further negative until the voice runs away. Loud input holds
-    // the curve at its peak instead.
-    const float e = std::min(energy, 1.0f);
+    // the amplitude's rate, ever further negative until the voice runs away. Louder input stays
+    // at the curve's end (0) instead.
+    const float e = std::min(energy, 2.0f);
     const float brightnessTarget = 2.0f * e * (2.0f - e) * mBrightnessEstimate;
     const float brightnessStep = brightnessTarget - mBrightnessFollower;
     mBrightnessFollower += brightnessStep * (brightnessStep > 0.0f ? 0.01f : brightnessFall);
