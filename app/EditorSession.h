@@ -1,6 +1,6 @@
 #pragma once
 // Opening and closing the plug-in's editor: the graphics context from the plug-in's factory, the
-// layout, the view attached to the plug-in and every parameter value sent to its controls.
+// view attached to the plug-in, then the layout, and every parameter value sent to its controls.
 // UI thread only; works with or without a window.
 
 #include "kit/graphics/IGraphics.h"

@@ -6,6 +6,7 @@
 #include "app/WindowPlacement.h"
 #include "kit/host/PreferencesDialog.h"
 #include "kit/platform/MessageBox.h"
+#include "kit/platform/OpenModals.h"
 #include "kit/platform/OpenUrl.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -34,8 +35,8 @@ MainWindow::MainWindow(AppHost& host, std::function<void(int)> onClosed)
 MainWindow::~MainWindow() {
   if (mScreenshotTimer != 0)
     g_source_remove(mScreenshotTimer);
-  if (mCloseIdle != 0)
-    g_source_remove(mCloseIdle);
+  if (mCloseSource != 0)
+    g_source_remove(mCloseSource);
   if (mGraphics)
     CloseEditor(mHost.Plugin(), mGraphics);
 }
@@ -80,25 +81,34 @@ void MainWindow::Open() {
 }
 
 void MainWindow::Close(int exitCode) {
-  if (!mWindow || mCloseIdle != 0)
+  if (!mWindow || mCloseSource != 0)
     return;
   mExitCode = exitCode;
   // Menu items, the close button and timers ask from inside the window's own handlers: the
   // window goes once they have returned.
-  mCloseIdle = g_idle_add(&MainWindow::OnCloseIdle, this);
+  mCloseSource = g_idle_add(&MainWindow::OnCloseSource, this);
 }
 
-gboolean MainWindow::OnCloseIdle(gpointer self) {
+gboolean MainWindow::OnCloseSource(gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
-  w->mCloseIdle = 0;
+  // A modal dialog or pop-up menu in a nested loop still uses the window and the host: end it
+  // and come back once its loop has returned.
+  if (g_main_depth() > 1) {
+    kit::EndOpenModals();
+    w->mCloseSource = g_timeout_add(kCloseRetryMs, &MainWindow::OnCloseSource, w);
+    return G_SOURCE_REMOVE;
+  }
+  w->mCloseSource = 0;
   w->CloseNow();
   return G_SOURCE_REMOVE;
 }
 
 void MainWindow::CloseNow() {
   if (mScreenshotTimer != 0) {
+    // Closed before the picture was taken: an unattended run must see that none was written.
     g_source_remove(mScreenshotTimer);
     mScreenshotTimer = 0;
+    mExitCode = kExitScreenshotFailed;
   }
   mWindow->AttachGraphics(nullptr);
   if (mGraphics)

@@ -20,6 +20,8 @@ enum EMenuCommand : int {
 };
 
 inline constexpr unsigned int kScreenshotDelayMs = 500;
+// While a modal runs its own loop the close waits for it, asking again this often.
+inline constexpr unsigned int kCloseRetryMs = 50;
 // Exit code of a screenshot run that wrote no file.
 inline constexpr int kExitScreenshotFailed = 2;
 
@@ -34,7 +36,8 @@ public:
   // Opens the editor, places and shows the window, and starts the screenshot timer when asked.
   void Open();
   // Closes the editor and destroys the window (from the main loop, right after the caller
-  // returns), then calls onClosed.
+  // returns; an open modal dialog or pop-up menu is ended first), then calls onClosed. A run
+  // closed before its screenshot was taken ends with kExitScreenshotFailed.
   void Close(int exitCode = 0);
   void Present();
   GtkWindow* Window() const;
@@ -42,7 +45,7 @@ public:
 private:
   void OnCommand(int command);
   static gboolean OnScreenshotTimer(gpointer self);
-  static gboolean OnCloseIdle(gpointer self);
+  static gboolean OnCloseSource(gpointer self);
   void CloseNow();
 
   AppHost& mHost;
@@ -51,7 +54,7 @@ private:
   std::unique_ptr<kit::GtkMenuPresenter> mMenuPresenter;
   std::unique_ptr<kit::IGraphics> mGraphics;
   guint mScreenshotTimer = 0;
-  guint mCloseIdle = 0;
+  guint mCloseSource = 0;
   int mExitCode = 0;
 };
 

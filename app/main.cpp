@@ -12,6 +12,7 @@
 #include "kit/platform/GlibUITimer.h"
 #include "kit/platform/GtkSession.h"
 #include "kit/platform/MessageBox.h"
+#include "kit/platform/OpenModals.h"
 #include "kit/platform/SingleInstance.h"
 
 #include <glib-unix.h>
@@ -31,14 +32,19 @@ struct Session {
   std::unique_ptr<MainWindow> window;
   std::unique_ptr<kit::SingleInstance> instance;
   int exitCode = 0;
+  // A quit asked for before the window exists (a start-up message box is open, say).
+  bool quitRequested = false;
 };
 
 gboolean OnQuitSignal(gpointer data) {
   auto* s = static_cast<Session*>(data);
-  if (s->window)
+  if (s->window) {
     s->window->Close();
-  else
+  } else {
+    s->quitRequested = true;
+    kit::EndOpenModals();
     g_main_loop_quit(s->loop);
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -70,7 +76,8 @@ int Run(int argc, char** argv) {
       return 0;
   }
 
-  // Termination asked for during start-up is handled once the loop runs, as an orderly quit.
+  // Termination asked for during start-up is handled, as an orderly quit, once a loop runs: the
+  // main loop, or a start-up message box's own.
   s.loop = g_main_loop_new(nullptr, FALSE);
   const guint sigint = g_unix_signal_add(SIGINT, OnQuitSignal, &s);
   const guint sigterm = g_unix_signal_add(SIGTERM, OnQuitSignal, &s);
@@ -80,6 +87,8 @@ int Run(int argc, char** argv) {
   InstallEditorCallbacks(*plugin);
   AppHost::Backends backends = AppHost::SystemBackends();
   backends.showMessage = [&s](const std::string& text, const std::string& title) {
+    if (s.quitRequested)
+      return;
     kit::ShowMessageBox(s.window ? s.window->Window() : nullptr, text, title, kit::EMessageKind::kError);
   };
   s.host = std::make_unique<AppHost>(std::move(plugin), std::move(backends), kit::HostSettingsPath("orvelle"));
@@ -88,8 +97,15 @@ int Run(int argc, char** argv) {
   s.host->Initialise();
   s.host->ApplyAudioDevices();
 
+  // Later starts are heard with or without a window, so their connections never pile up.
   guint presentWatch = 0;
-  if (!display && !options.screenshotPath.empty()) {
+  if (s.instance && s.instance->ListenFd() >= 0)
+    presentWatch = g_unix_fd_add(s.instance->ListenFd(), G_IO_IN, OnPresentRequest, &s);
+  if (s.quitRequested) {
+    // Quit while start-up was still in a message box: no window and no loop.
+    if (!options.screenshotPath.empty())
+      s.exitCode = kExitScreenshotFailed;
+  } else if (!display && !options.screenshotPath.empty()) {
     s.exitCode = HeadlessScreenshot(*s.host);
   } else if (display) {
     s.window = std::make_unique<MainWindow>(*s.host, [&s](int code) {
@@ -98,13 +114,11 @@ int Run(int argc, char** argv) {
       g_main_loop_quit(s.loop);
     });
     s.window->Open();
-    if (s.instance && s.instance->ListenFd() >= 0)
-      presentWatch = g_unix_fd_add(s.instance->ListenFd(), G_IO_IN, OnPresentRequest, &s);
+    g_main_loop_run(s.loop);
   } else {
     std::cerr << "No display: running without a window (interrupt to quit).\n";
-  }
-  if (display || options.screenshotPath.empty())
     g_main_loop_run(s.loop);
+  }
   s.window.reset();
   s.host.reset();
   if (presentWatch != 0)

@@ -27,7 +27,8 @@ const cairo_font_options_t* TextOptions() {
 }
 
 void RoundRectPath(cairo_t* cr, const IRECT& r, float radius) {
-  const double rad = std::clamp(static_cast<double>(radius), 0.0, 0.5 * std::min(r.W(), r.H()));
+  // A rectangle with swapped sides has a negative half-extent: no corner to round.
+  const double rad = std::max(0.0, std::min(static_cast<double>(radius), 0.5 * std::min(r.W(), r.H())));
   if (rad <= 0.0) {
     cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
     return;
@@ -273,6 +274,9 @@ void IGraphics::SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg&)>
   });
 }
 
+void IGraphics::OnFocusLost() {
+  if (mQwerty) mQwerty->ReleaseAll();
+}
 
 // ---- Menus and URLs
 
@@ -280,7 +284,9 @@ void IGraphics::CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT&
   mMenuShownDuringPress = true;
   const IRECT windowAnchor(anchor.L * mDrawScale, anchor.T * mDrawScale, anchor.R * mDrawScale,
                            anchor.B * mDrawScale);
+  mMenuPresenting = true;
   IPopupMenu* chosen = mMenuPresenter ? mMenuPresenter->Present(menu, windowAnchor) : nullptr;
+  mMenuPresenting = false;
   caller.OnPopupMenuSelection(chosen, valIdx);
 }
 
@@ -298,34 +304,52 @@ IControl* IGraphics::ControlAt(float x, float y) const {
   return nullptr;
 }
 
+void IGraphics::BeginGesture(IControl& control, float x, float y) {
+  mCapturedControl = &control;
+  mCapturedParamIdx = control.GetParam() ? control.GetParamIdx() : kNoParameter;
+  mLastDragX = x;
+  mLastDragY = y;
+  mMenuShownDuringPress = false;
+  if (mCapturedParamIdx != kNoParameter) mDelegate.BeginInformHostOfParamChangeFromUI(mCapturedParamIdx);
+}
+
+void IGraphics::EndGestureAfterMenu(IControl& control) {
+  // A modal menu took the release of this click: the gesture is over.
+  if (!mMenuShownDuringPress || mCapturedControl != &control) return;
+  mCapturedControl = nullptr;
+  if (mCapturedParamIdx != kNoParameter) mDelegate.EndInformHostOfParamChangeFromUI(mCapturedParamIdx);
+}
+
+void IGraphics::EndGesture(float x, float y, const IMouseMod& mod) {
+  IControl* control = mCapturedControl;
+  if (!control) return;
+  mCapturedControl = nullptr;
+  control->OnMouseUp(x, y, mod);
+  if (mCapturedParamIdx != kNoParameter) mDelegate.EndInformHostOfParamChangeFromUI(mCapturedParamIdx);
+}
+
 void IGraphics::OnMouseDown(float wx, float wy, const IMouseMod& mod) {
   if (!IsFinitePoint(wx, wy)) return;
+  // A press while another is held (a release that never came) first ends the held one.
+  EndGesture(mLastDragX, mLastDragY, mod);
   const float x = ToEditor(wx);
   const float y = ToEditor(wy);
   IControl* control = ControlAt(x, y);
   if (!control) return;
-  mCapturedControl = control;
-  mLastDragX = x;
-  mLastDragY = y;
-  mMenuShownDuringPress = false;
-  const int paramIdx = control->GetParam() ? control->GetParamIdx() : kNoParameter;
-  if (paramIdx != kNoParameter) mDelegate.BeginInformHostOfParamChangeFromUI(paramIdx);
+  BeginGesture(*control, x, y);
   control->OnMouseDown(x, y, mod);
-  // A modal menu took the release of this click: the gesture is over.
-  if (mMenuShownDuringPress) {
-    mCapturedControl = nullptr;
-    if (paramIdx != kNoParameter) mDelegate.EndInformHostOfParamChangeFromUI(paramIdx);
-  }
+  EndGestureAfterMenu(*control);
 }
 
 void IGraphics::OnMouseUp(float wx, float wy, const IMouseMod& mod) {
-  IControl* control = mCapturedControl;
-  if (!control) return;
-  mCapturedControl = nullptr;
   // The release always ends the gesture; a position that is no number becomes the last one.
   const bool finite = IsFinitePoint(wx, wy);
-  control->OnMouseUp(finite ? ToEditor(wx) : mLastDragX, finite ? ToEditor(wy) : mLastDragY, mod);
-  if (control->GetParam()) mDelegate.EndInformHostOfParamChangeFromUI(control->GetParamIdx());
+  EndGesture(finite ? ToEditor(wx) : mLastDragX, finite ? ToEditor(wy) : mLastDragY, mod);
+}
+
+void IGraphics::OnMouseCaptureLost() {
+  if (mMenuPresenting) return;  // the menu's own grab; the press ends when the menu closes
+  EndGesture(mLastDragX, mLastDragY, IMouseMod());
 }
 
 void IGraphics::OnMouseDrag(float wx, float wy, const IMouseMod& mod) {
@@ -342,9 +366,15 @@ void IGraphics::OnMouseDrag(float wx, float wy, const IMouseMod& mod) {
 
 void IGraphics::OnMouseDblClick(float wx, float wy, const IMouseMod& mod) {
   if (!IsFinitePoint(wx, wy)) return;
+  EndGesture(mLastDragX, mLastDragY, mod);
   const float x = ToEditor(wx);
   const float y = ToEditor(wy);
-  if (IControl* control = ControlAt(x, y)) control->OnMouseDblClick(x, y, mod);
+  IControl* control = ControlAt(x, y);
+  if (!control) return;
+  // The second press of a double click is held like any press: its drag and release follow.
+  BeginGesture(*control, x, y);
+  control->OnMouseDblClick(x, y, mod);
+  EndGestureAfterMenu(*control);
 }
 
 void IGraphics::OnMouseWheel(float wx, float wy, const IMouseMod& mod, float delta) {

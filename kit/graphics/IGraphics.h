@@ -111,6 +111,9 @@ public:
   // Installs it: keys that no control handles play notes through the delegate, then func is
   // told each message sent.
   void SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg&)> func);
+  // The window lost the keyboard: the releases of held keys will not arrive, so every note
+  // they hold ends now.
+  void OnFocusLost();
 
   // ---- Pop-up menus and URLs
   void SetPopupMenuPresenter(IPopupMenuPresenter* presenter) { mMenuPresenter = presenter; }
@@ -123,8 +126,11 @@ public:
   // ---- Input from the window (window pixels)
   void OnMouseDown(float x, float y, const IMouseMod& mod);
   void OnMouseUp(float x, float y, const IMouseMod& mod);
+  // The window lost the pointer grab: the held press ends as a release at its last position.
+  void OnMouseCaptureLost();
   // Motion with a button held: goes to the control that took the press.
   void OnMouseDrag(float x, float y, const IMouseMod& mod);
+  // The second press of a double click; its drag and release go to the control it hit.
   void OnMouseDblClick(float x, float y, const IMouseMod& mod);
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float delta);
   // Motion without a button held.
@@ -176,6 +182,9 @@ private:
   IControl* ControlAt(float x, float y) const;  // editor pixels; skips hidden, disabled, ignoring
   void SetColor(const IColor& color);
   void UpdateMouseOver(IControl* control, float x, float y, const IMouseMod& mod);
+  void BeginGesture(IControl& control, float x, float y);
+  void EndGesture(float x, float y, const IMouseMod& mod);  // release to the held control, if any
+  void EndGestureAfterMenu(IControl& control);
 
   IEditorDelegate& mDelegate;
   int mWidth;
@@ -198,11 +207,13 @@ private:
   std::vector<std::unique_ptr<IControl>> mControls;
   std::unique_ptr<ICornerResizerControl> mCornerResizer;
   IControl* mCapturedControl = nullptr;
+  int mCapturedParamIdx = -1;  // the gesture's parameter (-1: none), so its end matches its begin
   IControl* mMouseOverControl = nullptr;
   float mLastDragX = 0.f;
   float mLastDragY = 0.f;
   bool mMouseOverEnabled = false;
   bool mMenuShownDuringPress = false;
+  bool mMenuPresenting = false;
 
   std::unique_ptr<QwertyNoteInput> mQwerty;
   IPopupMenuPresenter* mMenuPresenter = nullptr;

@@ -22,10 +22,11 @@ public:
   bool OnKeyDown(int virtualKey);
   bool OnKeyUp(int virtualKey);
   int BaseNote() const { return mBaseNote; }
+  // Note-offs for every held note; later releases of their keys send nothing.
+  void ReleaseAll();
 
 private:
   static int SemitoneOfKey(int virtualKey);  // -1 for keys that play no note
-  void ReleaseAll();
 
   std::function<void(const IMidiMsg&)> mSend;
   int mBaseNote = kStartBaseNote;

@@ -197,6 +197,14 @@ GtkWidget* Group(const char* title, GtkWidget** gridOut) {
   return frame;
 }
 
+// Only these decide the audio stream; the MIDI fields never need it re-opened.
+bool SameAudio(const HostSettings& a, const HostSettings& b) {
+  return a.driverType == b.driverType && a.audioInputDevice == b.audioInputDevice &&
+         a.audioOutputDevice == b.audioOutputDevice && a.sampleRate == b.sampleRate &&
+         a.bufferSize == b.bufferSize && a.audioInput1 == b.audioInput1 && a.audioInput2 == b.audioInput2 &&
+         a.audioOutput1 == b.audioOutput1 && a.audioOutput2 == b.audioOutput2;
+}
+
 // Re-opens the driver and stream with the host's current settings.
 void ReopenAudio(IPreferencesHost& host) {
   if (host.IoDisabled())
@@ -209,6 +217,8 @@ void ReopenAudio(IPreferencesHost& host) {
 
 bool RunPreferencesDialog(GtkWindow* owner, IPreferencesHost& host) {
   const HostSettings opened = host.CurrentSettings();
+  // The audio settings last applied: as opened, or as the last Apply left them.
+  HostSettings applied = opened;
   Dialog d;
   d.host = &host;
   GtkWidget* dialog = gtk_dialog_new_with_buttons("Preferences", owner,
@@ -260,13 +270,16 @@ bool RunPreferencesDialog(GtkWindow* owner, IPreferencesHost& host) {
     host.ApplyAudio();
     host.ApplyMidi();
     d.driverSwitched = false;
+    applied = host.CurrentSettings();
     FillDevices(d);
   }
   if (response == GTK_RESPONSE_OK)
     Store(d);
   else
     host.CurrentSettings() = opened;
-  if (d.driverSwitched || !(host.CurrentSettings() == host.ActiveSettings()))
+  // Unchanged audio settings leave the stream (or its absence) as it is: no re-probe, no second
+  // error box on a machine without a usable device.
+  if (d.driverSwitched || !SameAudio(host.CurrentSettings(), applied))
     ReopenAudio(host);
   host.ApplyMidi();
   gtk_widget_destroy(dialog);

@@ -1,8 +1,9 @@
 #pragma once
 // The standalone host's device preferences: driver type, audio devices, buffer size, sample
 // rate, channel choices and the MIDI ports and channels. Apply applies the edited settings;
-// OK keeps them (re-opening audio when they differ from the running ones); Cancel restores the
-// settings the dialog opened with and re-opens audio when those differ from the running ones.
+// OK keeps them and Cancel restores the settings the dialog opened with. Either re-opens audio
+// only when a driver switch happened or the audio fields differ from the last applied ones
+// (a MIDI-only change just re-opens the MIDI ports).
 
 #include "kit/host/PreferencesHost.h"
 

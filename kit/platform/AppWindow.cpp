@@ -4,6 +4,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -66,6 +68,9 @@ AppWindow::AppWindow(const std::string& title, const std::vector<MenuBarMenu>& m
   : mCallbacks(std::move(callbacks)) {
   mWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(mWindow), title.c_str());
+  // No sizing frame and no maximise: the window takes the drawing area's size, which only the
+  // editor changes.
+  gtk_window_set_resizable(GTK_WINDOW(mWindow), FALSE);
   GtkAccelGroup* accel = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(mWindow), accel);
 
@@ -110,6 +115,7 @@ AppWindow::AppWindow(const std::string& title, const std::vector<MenuBarMenu>& m
   g_signal_connect(mArea, "motion-notify-event", G_CALLBACK(OnMotion), this);
   g_signal_connect(mArea, "scroll-event", G_CALLBACK(OnScroll), this);
   g_signal_connect(mArea, "leave-notify-event", G_CALLBACK(OnLeave), this);
+  g_signal_connect(mArea, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
   g_signal_connect(mArea, "key-press-event", G_CALLBACK(OnKeyPress), this);
   g_signal_connect(mArea, "key-release-event", G_CALLBACK(OnKeyRelease), this);
   g_signal_connect(mArea, "size-allocate", G_CALLBACK(OnAllocate), this);
@@ -160,31 +166,36 @@ GdkRectangle AppWindow::WorkArea() const {
   if (monitor == nullptr)
     monitor = gdk_display_get_monitor_at_point(display, 0, 0);
   GdkRectangle area{0, 0, 0, 0};
-  if (monitor != nullptr)
+  if (monitor != nullptr) {
     gdk_monitor_get_workarea(monitor, &area);
+  } else {
+    GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(mWindow));
+    area.width = gdk_window_get_width(root);
+    area.height = gdk_window_get_height(root);
+  }
   return area;
 }
 
 int AppWindow::ScaleFactor() const { return mArea != nullptr ? gtk_widget_get_scale_factor(mArea) : 1; }
 
 void AppWindow::SetClientLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
-  const int frame = FrameHeight();
-  GdkGeometry hints{};
-  hints.min_width = minWidth;
-  hints.min_height = minHeight + frame;
-  hints.max_width = maxWidth;
-  hints.max_height = maxHeight + frame;
-  gtk_window_set_geometry_hints(GTK_WINDOW(mWindow), nullptr, &hints,
-                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  mMinWidth = minWidth;
+  mMinHeight = minHeight;
+  mMaxWidth = std::max(minWidth, maxWidth);
+  mMaxHeight = std::max(minHeight, maxHeight);
 }
 
 void AppWindow::PlaceClient(int x, int y, int width, int height) {
-  ResizeClient(width, height);
+  SetClientSize(width, height);
   gtk_window_move(GTK_WINDOW(mWindow), x, y);
 }
 
 void AppWindow::ResizeClient(int width, int height) {
-  gtk_window_resize(GTK_WINDOW(mWindow), width, height + FrameHeight());
+  SetClientSize(std::clamp(width, mMinWidth, mMaxWidth), std::clamp(height, mMinHeight, mMaxHeight));
+}
+
+void AppWindow::SetClientSize(int width, int height) {
+  gtk_widget_set_size_request(mArea, width, height);
 }
 
 void AppWindow::Show() {
@@ -318,9 +329,24 @@ gboolean AppWindow::OnKeyRelease(GtkWidget* widget, GdkEventKey* e, gpointer sel
   return used;
 }
 
+gboolean AppWindow::OnGrabBroken(GtkWidget* widget, GdkEventGrabBroken* e, gpointer self) {
+  auto* w = static_cast<AppWindow*>(self);
+  // The button's release will go elsewhere: end the press now.
+  if (w->mGraphics != nullptr && !e->keyboard) {
+    w->mGraphics->OnMouseCaptureLost();
+    gtk_widget_queue_draw(widget);
+  }
+  return FALSE;
+}
+
 gboolean AppWindow::OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
-  // Releases that happen elsewhere never arrive; forget which keys were down.
-  static_cast<AppWindow*>(self)->mKeysDown.clear();
+  auto* w = static_cast<AppWindow*>(self);
+  // Releases that happen elsewhere never arrive; forget which keys were down and end their notes.
+  w->mKeysDown.clear();
+  if (w->mGraphics != nullptr) {
+    w->mGraphics->OnFocusLost();
+    gtk_widget_queue_draw(w->mArea);
+  }
   return FALSE;
 }
 

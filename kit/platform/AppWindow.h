@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,10 +61,11 @@ public:
   // The work area of the monitor nearest the window, or the whole screen.
   GdkRectangle WorkArea() const;
   int ScaleFactor() const;
-  // Client-area limits, applied as the window's geometry hints.
+  // Client-area limits for ResizeClient.
   void SetClientLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
   // Sizes the window for a client area of width × height and moves it to x, y.
   void PlaceClient(int x, int y, int width, int height);
+  // The editor resized itself: the client area follows, within the limits.
   void ResizeClient(int width, int height);
   void Show();
   // Brings the window to the front (a later start asked for it).
@@ -78,6 +80,7 @@ private:
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self);
   static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self);
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer self);
+  static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken* e, gpointer self);
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self);
   static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer self);
   static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
@@ -85,6 +88,8 @@ private:
   static void OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self);
   static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean OnTick(GtkWidget*, GdkFrameClock* clock, gpointer self);
+  // The window is not resizable, so it takes the drawing area's requested size.
+  void SetClientSize(int width, int height);
 
   GtkWidget* mWindow = nullptr;
   GtkWidget* mMenuBar = nullptr;
@@ -93,6 +98,10 @@ private:
   guint mTickId = 0;
   Callbacks mCallbacks;
   std::set<unsigned int> mKeysDown;
+  int mMinWidth = 0;
+  int mMinHeight = 0;
+  int mMaxWidth = std::numeric_limits<int>::max();
+  int mMaxHeight = std::numeric_limits<int>::max();
 };
 
 } // namespace kit

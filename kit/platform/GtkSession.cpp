@@ -11,7 +11,7 @@ bool InitDisplay(int& argc, char**& argv) {
   gHasDisplay = gtk_init_check(&argc, &argv);
   if (gHasDisplay) {
     g_object_set(gtk_settings_get_default(), "gtk-double-click-time", 500, "gtk-double-click-distance", 2,
-                 "gtk-menu-bar-accel", "", nullptr);
+                 "gtk-menu-bar-accel", nullptr, nullptr);
   }
   return gHasDisplay;
 }

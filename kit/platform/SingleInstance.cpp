@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,6 +18,21 @@ namespace {
 constexpr char kPresentRequest[] = "present\n";
 constexpr int kConnectTries = 20;
 constexpr auto kConnectRetry = std::chrono::milliseconds(50);
+constexpr int kConnectWaitMs = 50;
+
+// A first instance that does not accept (stuck, or its backlog full) must never hold this start:
+// the connection is made without blocking and waited for only briefly.
+bool ConnectBriefly(int fd, const sockaddr_un& addr) {
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+    return true;
+  if (errno != EINPROGRESS)
+    return false;
+  pollfd p{fd, POLLOUT, 0};
+  int error = 0;
+  socklen_t length = sizeof error;
+  return poll(&p, 1, kConnectWaitMs) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+         error == 0;
+}
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -82,13 +98,13 @@ bool SingleInstance::AskFirstToPresent() const {
   sockaddr_un addr{};
   if (!FillAddress(mSocketPath, addr))
     return false;
-  // The first instance may hold the lock but not listen yet: retry for about a second.
+  // The first instance may hold the lock but not listen (or accept) yet: retry for about a second.
   for (int attempt = 0; attempt < kConnectTries; ++attempt) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
       return false;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
-      const bool sent = send(fd, kPresentRequest, sizeof kPresentRequest - 1, MSG_NOSIGNAL) > 0;
+    if (ConnectBriefly(fd, addr)) {
+      const bool sent = send(fd, kPresentRequest, sizeof kPresentRequest - 1, MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
       close(fd);
       return sent;
     }

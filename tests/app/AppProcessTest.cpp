@@ -1,6 +1,7 @@
 // The application as a process: unattended screenshots with and without a display, the
-// single-instance rule, and the no-I/O mode.
+// single-instance rule, the no-I/O mode, and quitting by signal while a modal box is open.
 
+#include "app/MainWindow.h"
 #include "kit/host/HostSettings.h"
 #include "tests/app/HostFixtures.h"
 #include "tests/app/ProcessHarness.h"
@@ -24,6 +25,15 @@ bool WaitForFile(const std::string& path, int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+constexpr char kXdoTool[] = "/usr/bin/xdotool";
+
+// Drives the private X server the way a user would; true when the tool succeeded in time.
+bool XdoTool(const std::string& display, std::vector<std::string> args, int timeoutMs = 10000) {
+  args.insert(args.begin(), kXdoTool);
+  const ProcessResult r = RunApp(args, {"DISPLAY=" + display}, timeoutMs);
+  return r.exited && r.exitCode == 0;
 }
 
 TEST(AppProcess, ScreenshotWritesEditorSizedOpaquePngWithAndWithoutDisplay) {
@@ -121,6 +131,101 @@ TEST(AppProcess, NoIoTouchesNoDevice) {
                           kit::FormatHostSettings(kit::LoadHostSettings(settings)) != before;
     EXPECT_EQ(reported, row.touchesDevices) << r.errors;
   }
+}
+
+// A quit signal while a modal dialog runs its own loop ends the dialog first, then the run.
+TEST(AppProcess, QuitSignalWhileAModalIsOpenEndsTheRunCleanly) {
+  if (!fs::exists(kXdoTool))
+    GTEST_SKIP() << "xdotool is not installed";
+  XServer x;
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  struct Row {
+    const char* label;
+    std::vector<std::string> keys;
+    const char* dialogTitle;
+    int signal;
+  };
+  const Row rows[] = {
+    {"Preferences, SIGTERM", {"key", "--clearmodifiers", "ctrl+comma"}, "^Preferences$", SIGTERM},
+    {"About box, SIGINT", {"key", "--clearmodifiers", "alt+h", "sleep", "0.2", "key", "Return"}, "^Orvelle$", SIGINT},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string root = FreshFolder("modal-quit");
+    AppProcess app({AppPath(), "--no-io"}, IsolatedEnv(root, x.Display()));
+    ASSERT_TRUE(XdoTool(x.Display(), {"search", "--sync", "--onlyvisible", "--name", "^OrvelleApp$"}, 15000));
+    std::vector<std::string> press{"search", "--onlyvisible", "--name", "^OrvelleApp$", "windowfocus", "--sync"};
+    press.insert(press.end(), row.keys.begin(), row.keys.end());
+    ASSERT_TRUE(XdoTool(x.Display(), press));
+    ASSERT_TRUE(XdoTool(x.Display(), {"search", "--sync", "--onlyvisible", "--name", row.dialogTitle}));
+    app.Signal(row.signal);
+    const ProcessResult r = app.Wait(10000);
+    ASSERT_TRUE(r.exited) << r.errors;
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+  }
+}
+
+// Signalled while the start-up box about the audio settings is open: the box ends and the run
+// ends without ever opening its window.
+TEST(AppProcess, QuitSignalDuringTheStartUpMessageBoxEndsTheRun) {
+  if (!fs::exists(kXdoTool))
+    GTEST_SKIP() << "xdotool is not installed";
+  XServer x;
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  const std::string root = FreshFolder("startup-box-quit");
+  kit::HostSettings s;
+  s.audioOutputDevice = "No Such Card";
+  ASSERT_TRUE(kit::SaveHostSettings(root + "/config/orvelle/settings.ini", s));
+  AppProcess app({AppPath()}, IsolatedEnv(root, x.Display()));
+  if (!XdoTool(x.Display(), {"search", "--sync", "--onlyvisible", "--name", "^Error$"}, 15000))
+    GTEST_SKIP() << "this machine has an audio device the settings resolve to";
+  app.Signal(SIGTERM);
+  const ProcessResult r = app.Wait(10000);
+  ASSERT_TRUE(r.exited) << r.errors;
+  EXPECT_EQ(r.exitCode, 0) << r.errors;
+}
+
+// Closed before the 500 ms capture: exit code 0 only ever comes with the picture written.
+TEST(AppProcess, ScreenshotRunEndedBeforeTheCaptureReportsFailure) {
+  if (!fs::exists(kXdoTool))
+    GTEST_SKIP() << "xdotool is not installed";
+  XServer x;
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  const std::string root = FreshFolder("shot-early-quit");
+  const std::string png = root + "/shot.png";
+  AppProcess app({AppPath(), "--no-io", "--screenshot", png}, IsolatedEnv(root, x.Display()));
+  // The title is set once the window exists, just before the capture timer starts.
+  bool windowSeen = false;
+  for (int tries = 0; tries < 1500 && !windowSeen && app.Running(); ++tries)
+    windowSeen = XdoTool(x.Display(), {"search", "--name", "^OrvelleApp$"});
+  ASSERT_TRUE(windowSeen);
+  app.Signal(SIGTERM);
+  const ProcessResult r = app.Wait(10000);
+  ASSERT_TRUE(r.exited) << r.errors;
+  EXPECT_EQ(r.exitCode == 0, fs::exists(png)) << "exit code " << r.exitCode;
+  if (!fs::exists(png)) {
+    EXPECT_EQ(r.exitCode, kExitScreenshotFailed);
+  }
+}
+
+// A first instance without a display still hears later starts, more of them than its backlog
+// holds, and each later start hands over and ends.
+TEST(AppProcess, LaterStartsEndWhileAHeadlessFirstRuns) {
+  const std::string root = FreshFolder("headless-first");
+  const auto env = IsolatedEnv(root);
+  AppProcess first({AppPath(), "--no-io"}, env);
+  ASSERT_TRUE(WaitForFile(root + "/runtime/orvelle.sock", 15000));
+  for (int start = 0; start < 8; ++start) {
+    SCOPED_TRACE(start);
+    const ProcessResult later = RunApp({AppPath(), "--no-io"}, env, 10000);
+    ASSERT_TRUE(later.exited) << "a later start hung";
+    EXPECT_EQ(later.exitCode, 0) << later.errors;
+  }
+  EXPECT_TRUE(first.Running());
+  first.Signal(SIGTERM);
+  const ProcessResult end = first.Wait(10000);
+  ASSERT_TRUE(end.exited);
+  EXPECT_EQ(end.exitCode, 0) << end.errors;
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // The GTK window shell on a private X server: input reaches the editor's dispatch the way the
-// editor expects it, and the menu accelerators act while the swallowed shortcuts do nothing.
+// editor expects it, the menu accelerators act while the swallowed shortcuts do nothing, the
+// window's size follows the editor only, and the preferences dialog re-opens audio only for
+// audio changes.
 
 #include "kit/graphics/IControl.h"
 #include "kit/graphics/IGraphics.h"
+#include "kit/host/PreferencesDialog.h"
 #include "kit/platform/AppWindow.h"
 #include "kit/platform/GtkMenuPresenter.h"
+#include "kit/platform/OpenModals.h"
 #include "tests/app/ProcessHarness.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -159,6 +164,49 @@ TEST_F(AppWindowShell, HeldKeyRepeatsAreIgnoredUntilRelease) {
   EXPECT_EQ(control->keysUp, (std::vector<int>{'A'}));
 }
 
+// Hands a widget an event the windowing system would send; the event is freed.
+void Deliver(GtkWidget* widget, GdkEvent* e) {
+  gtk_widget_event(widget, e);
+  gdk_event_free(e);
+}
+
+TEST_F(AppWindowShell, ALostPointerGrabEndsThePress) {
+  gdk_test_simulate_button(Area(), 50, 60, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS);
+  ASSERT_TRUE(Pump([&] { return control->downs == 1; }));
+  GdkEvent* broken = gdk_event_new(GDK_GRAB_BROKEN);
+  broken->grab_broken.window = GDK_WINDOW(g_object_ref(Area()));
+  broken->grab_broken.send_event = TRUE;
+  broken->grab_broken.keyboard = FALSE;
+  broken->grab_broken.implicit = TRUE;
+  Deliver(window->DrawingArea(), broken);
+  EXPECT_EQ(control->ups, 1);
+  EXPECT_EQ(graphics->GetCapturedControl(), nullptr);
+  // A release that still comes finds nothing held.
+  gdk_test_simulate_button(Area(), 50, 60, 1, static_cast<GdkModifierType>(0), GDK_BUTTON_RELEASE);
+  PumpFor(50);
+  EXPECT_EQ(control->ups, 1);
+}
+
+TEST_F(AppWindowShell, LosingFocusEndsTheNotesOfHeldKeys) {
+  control->Hide(true);  // keys pass the control and reach the note input
+  std::vector<int> told;  // note numbers, negative for note-offs
+  graphics->SetQwertyMidiKeyHandlerFunc([&](const kit::IMidiMsg& m) {
+    told.push_back(m.StatusMsg() == kit::IMidiMsg::kNoteOn ? m.NoteNumber() : -m.NoteNumber());
+  });
+  Key(GDK_KEY_a, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
+  ASSERT_TRUE(Pump([&] { return told.size() == 1; }));
+  GtkWidget* toplevel = GTK_WIDGET(window->Window());
+  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
+  focus->focus_change.send_event = TRUE;
+  focus->focus_change.in = FALSE;
+  Deliver(toplevel, focus);
+  EXPECT_EQ(told, (std::vector<int>{48, -48}));
+  Key(GDK_KEY_a, static_cast<GdkModifierType>(0), GDK_KEY_RELEASE);  // a late release sends nothing
+  PumpFor(50);
+  EXPECT_EQ(told.size(), 2u);
+}
+
 TEST_F(AppWindowShell, AcceleratorRunsItsCommandAndSwallowedShortcutDoesNothing) {
   Key(GDK_KEY_e, GDK_CONTROL_MASK, GDK_KEY_PRESS);
   Key(GDK_KEY_e, GDK_CONTROL_MASK, GDK_KEY_RELEASE);
@@ -233,6 +281,188 @@ TEST_F(AppWindowShell, PopupMenuReturnsTheChoiceWhenItCloses) {
     if (result != nullptr) {
       EXPECT_EQ(result, row.inSubmenu ? &submenu : &menu);
       EXPECT_EQ(result->GetChosenItemIdx(), row.expectedIndex);
+    }
+    PumpFor(20);
+  }
+}
+
+TEST_F(AppWindowShell, WindowIsNotResizableAndFollowsTheEditorWithinLimits) {
+  EXPECT_FALSE(gtk_window_get_resizable(window->Window()));
+  window->SetClientLimits(600, 400, 1200, 900);
+  struct Row {
+    int width, height;
+    int expectedWidth, expectedHeight;
+  };
+  const Row rows[] = {{700, 500, 700, 500}, {1000, 800, 1000, 800}, {300, 2000, 600, 900}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);
+    window->ResizeClient(row.width, row.height);
+    GtkWidget* area = window->DrawingArea();
+    const bool followed = Pump([&] {
+      return gtk_widget_get_allocated_width(area) == row.expectedWidth &&
+             gtk_widget_get_allocated_height(area) == row.expectedHeight;
+    });
+    EXPECT_TRUE(followed) << gtk_widget_get_allocated_width(area) << " x " << gtk_widget_get_allocated_height(area);
+    int windowWidth = 0, windowHeight = 0;
+    gtk_window_get_size(window->Window(), &windowWidth, &windowHeight);
+    EXPECT_EQ(windowWidth, row.expectedWidth);
+    EXPECT_EQ(windowHeight, row.expectedHeight + window->FrameHeight());
+  }
+}
+
+// What a quit asks of the modals that run their own loops: each ends with nothing chosen.
+struct ModalEnder {
+  GtkWidget* anchor;
+  bool ended = false;
+};
+
+gboolean EndModalsOnceShown(gpointer data) {
+  auto* ender = static_cast<ModalEnder*>(data);
+  GList* menus = gtk_menu_get_for_attach_widget(ender->anchor);
+  GList* windows = gtk_window_list_toplevels();
+  bool shown = menus != nullptr && gtk_widget_get_mapped(GTK_WIDGET(menus->data));
+  for (GList* w = windows; w != nullptr; w = w->next)
+    shown = shown || (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)));
+  g_list_free(windows);
+  if (!shown)
+    return G_SOURCE_CONTINUE;
+  kit::EndOpenModals();
+  ender->ended = true;
+  return G_SOURCE_REMOVE;
+}
+
+TEST_F(AppWindowShell, EndingOpenModalsEndsPopupMenusAndDialogs) {
+  GtkWidget* area = window->DrawingArea();
+  {
+    SCOPED_TRACE("pop-up menu");
+    kit::GtkMenuPresenter presenter(area);
+    kit::IPopupMenu menu;
+    menu.AddItem("One");
+    ModalEnder ender{area};
+    const guint timer = g_timeout_add(20, EndModalsOnceShown, &ender);
+    EXPECT_EQ(presenter.Present(menu, {100.f, 100.f, 160.f, 120.f}), nullptr);
+    if (!ender.ended)
+      g_source_remove(timer);
+    ASSERT_TRUE(ender.ended);
+    PumpFor(20);
+  }
+  {
+    SCOPED_TRACE("dialog");
+    GtkWidget* dialog = gtk_message_dialog_new(window->Window(), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "x");
+    ModalEnder ender{area};
+    g_timeout_add(20, EndModalsOnceShown, &ender);
+    EXPECT_EQ(gtk_dialog_run(GTK_DIALOG(dialog)), GTK_RESPONSE_CANCEL);
+    gtk_widget_destroy(dialog);
+  }
+}
+
+// A host without a running stream (no usable device): what the dialog re-opens is counted.
+class CountingPreferencesHost final : public kit::IPreferencesHost {
+public:
+  kit::HostSettings& CurrentSettings() override { return current; }
+  const kit::HostSettings& ActiveSettings() const override { return active; }
+  const kit::AudioDeviceList& AudioDevices() const override { return devices; }
+  const std::vector<std::string>& MidiInputPorts() const override { return midiIns; }
+  const std::vector<std::string>& MidiOutputPorts() const override { return midiOuts; }
+  bool ReprobeDriver() override {
+    ++reprobes;
+    return false;
+  }
+  bool ApplyAudio() override {
+    ++audioOpens;
+    return false;
+  }
+  void ApplyMidi() override { ++midiOpens; }
+  bool IoDisabled() const override { return false; }
+
+  kit::HostSettings current, active;
+  kit::AudioDeviceList devices;
+  std::vector<std::string> midiIns{"In A"}, midiOuts{"Out B"};
+  int reprobes = 0, audioOpens = 0, midiOpens = 0;
+};
+
+// Makes the first combo box below root that offers text its active choice.
+bool Choose(GtkWidget* root, const char* text) {
+  if (GTK_IS_COMBO_BOX_TEXT(root)) {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(root));
+    GtkTreeIter iter;
+    for (int i = 0; gtk_tree_model_iter_nth_child(model, &iter, nullptr, i); ++i) {
+      gchar* entry = nullptr;
+      gtk_tree_model_get(model, &iter, 0, &entry, -1);
+      const bool match = entry != nullptr && std::strcmp(entry, text) == 0;
+      g_free(entry);
+      if (match) {
+        gtk_combo_box_set_active(GTK_COMBO_BOX(root), i);
+        return true;
+      }
+    }
+    return false;
+  }
+  if (!GTK_IS_CONTAINER(root))
+    return false;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+  bool chosen = false;
+  for (GList* c = children; c != nullptr && !chosen; c = c->next)
+    chosen = Choose(GTK_WIDGET(c->data), text);
+  g_list_free(children);
+  return chosen;
+}
+
+struct DialogAction {
+  const char* choice; // null: change nothing
+  int response;
+  bool done = false;
+};
+
+gboolean ActOnDialog(gpointer data) {
+  auto* a = static_cast<DialogAction*>(data);
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w != nullptr && !a->done; w = w->next) {
+    if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      continue;
+    if (a->choice != nullptr)
+      Choose(GTK_WIDGET(w->data), a->choice);
+    gtk_dialog_response(GTK_DIALOG(w->data), a->response);
+    a->done = true;
+  }
+  g_list_free(windows);
+  return a->done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+TEST_F(AppWindowShell, PreferencesReopenAudioOnlyForAudioChanges) {
+  struct Row {
+    const char* label;
+    const char* choice;
+    int response;
+    bool reopens;
+  };
+  const Row rows[] = {
+    {"OK, nothing changed", nullptr, GTK_RESPONSE_OK, false},
+    {"Cancel, nothing changed", nullptr, GTK_RESPONSE_CANCEL, false},
+    {"OK, MIDI input changed", "In A", GTK_RESPONSE_OK, false},
+    {"OK, buffer size changed", "1024", GTK_RESPONSE_OK, true},
+    {"Cancel, buffer size changed", "1024", GTK_RESPONSE_CANCEL, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    CountingPreferencesHost host;
+    // The settings name a card this machine lacks, so no stream runs with them.
+    host.current.audioOutputDevice = "Missing Card";
+    DialogAction action{row.choice, row.response};
+    const guint timer = g_timeout_add(20, ActOnDialog, &action);
+    const bool ok = kit::RunPreferencesDialog(window->Window(), host);
+    if (!action.done)
+      g_source_remove(timer);
+    ASSERT_TRUE(action.done);
+    EXPECT_EQ(ok, row.response == GTK_RESPONSE_OK);
+    EXPECT_EQ(host.audioOpens, row.reopens ? 1 : 0);
+    EXPECT_EQ(host.reprobes, row.reopens ? 1 : 0);
+    EXPECT_GE(host.midiOpens, 1);
+    if (row.choice != nullptr && std::strcmp(row.choice, "In A") == 0) {
+      EXPECT_EQ(host.current.midiInputPort, "In A");
+    }
+    if (row.response == GTK_RESPONSE_CANCEL) {
+      EXPECT_EQ(host.current.bufferSize, kit::kDefaultBufferSize);
     }
     PumpFor(20);
   }

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orvelle::test {
@@ -29,6 +33,34 @@ TEST(SingleInstance, SecondStartAsksTheFirstToPresent) {
   ASSERT_TRUE(WaitReadable(first.ListenFd()));
   EXPECT_TRUE(first.TakePresentRequests());
   EXPECT_FALSE(first.TakePresentRequests());
+}
+
+// A first instance that never accepts: its backlog fills, yet every later start still hands over
+// and ends. Each start runs in a child process so a hang fails the test instead of stalling it.
+TEST(SingleInstance, LaterStartsEndWhenTheFirstNeverAccepts) {
+  const std::string folder = FreshFolder("single-stuck");
+  kit::SingleInstance first("orvelle", folder);
+  ASSERT_EQ(first.Acquire(), kit::SingleInstance::EResult::kFirst);
+  for (int start = 0; start < 6; ++start) {
+    SCOPED_TRACE(start);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      kit::SingleInstance later("orvelle", folder);
+      _exit(later.Acquire() == kit::SingleInstance::EResult::kHandedOver ? 0 : 1);
+    }
+    int status = 0;
+    pid_t done = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    ASSERT_EQ(done, child) << "a later start hung";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 }
 
 TEST(SingleInstance, LockIsFreedWhenTheFirstEnds) {

@@ -51,8 +51,9 @@ TEST_F(DispatchFixture, PressGoesToTopmostControlThatTakesMouse) {
     g.OnMouseDown(100, 50, {});
     g.OnMouseUp(100, 50, {});
     g.OnMouseDblClick(100, 50, {});
+    g.OnMouseUp(100, 50, {});
     g.OnMouseWheel(100, 50, {}, 1.f);
-    const std::vector<std::string> all = {"down", "up", "dbl", "wheel"};
+    const std::vector<std::string> all = {"down", "up", "dbl", "up", "wheel"};
     EXPECT_EQ(above->events, row.aboveGetsIt ? all : std::vector<std::string>{});
     EXPECT_EQ(below->events, row.aboveGetsIt ? std::vector<std::string>{} : all);
   }
@@ -73,6 +74,50 @@ TEST_F(DispatchFixture, DragAndReleaseReachThePressedControlWherever) {
   g.OnMouseUp(60, 30, {});
   g.OnMouseDrag(60, 30, {});
   EXPECT_EQ(above->events.size(), 4u);
+}
+
+TEST_F(DispatchFixture, AHeldPressEndsBeforeAnotherStartsOrWhenTheGrabIsLost) {
+  struct Row {
+    const char* label;
+    void (*interrupt)(kit::IGraphics&);
+    std::vector<std::string> belowEvents;
+  };
+  const Row rows[] = {
+      {"second press", [](kit::IGraphics& g) { g.OnMouseDown(10, 10, {}); }, {"down"}},
+      {"double click", [](kit::IGraphics& g) { g.OnMouseDblClick(10, 10, {}); }, {"dbl"}},
+      {"grab lost", [](kit::IGraphics& g) { g.OnMouseCaptureLost(); }, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    above->events.clear();
+    below->events.clear();
+    delegate.log.clear();
+    g.OnMouseDown(60, 30, {});
+    g.OnMouseDrag(70, 40, {});
+    row.interrupt(g);
+    // The held control gets its release where the pointer was last seen, and the host's
+    // gesture is closed.
+    EXPECT_EQ(above->events, (std::vector<std::string>{"down", "drag", "up"}));
+    EXPECT_FLOAT_EQ(above->lastX, 70.f);
+    EXPECT_FLOAT_EQ(above->lastY, 40.f);
+    EXPECT_EQ(delegate.log, (std::vector<std::string>{"begin 0", "end 0"}));
+    EXPECT_EQ(below->events, row.belowEvents);
+    g.OnMouseUp(10, 10, {});
+    EXPECT_EQ(g.GetCapturedControl(), nullptr);
+  }
+  g.OnMouseCaptureLost();  // nothing held: nothing happens
+  EXPECT_EQ(above->events.size(), 3u);
+}
+
+TEST_F(DispatchFixture, ADoubleClickHoldsItsControlUntilTheRelease) {
+  g.OnMouseDblClick(100, 50, {});
+  EXPECT_EQ(g.GetCapturedControl(), above);
+  g.OnMouseDrag(10, 10, {});  // over the control below
+  g.OnMouseUp(10, 10, {});
+  EXPECT_EQ(above->events, (std::vector<std::string>{"dbl", "drag", "up"}));
+  EXPECT_TRUE(below->events.empty());
+  EXPECT_EQ(delegate.log, (std::vector<std::string>{"begin 0", "end 0"}));
+  EXPECT_EQ(g.GetCapturedControl(), nullptr);
 }
 
 TEST_F(DispatchFixture, WindowCoordinatesAreScaledToEditorPixels) {
@@ -197,6 +242,32 @@ TEST(GraphicsMenus, ScriptedChoicesReachTheSelectionHook) {
   ASSERT_EQ(presenter.GetShown().size(), 4u);
   EXPECT_EQ(presenter.GetShown()[0].itemTexts, (std::vector<std::string>{"one", "more"}));
   EXPECT_EQ(presenter.GetShown()[0].anchor, IRECT(0, 0, 100, 100)) << "anchor in window pixels";
+}
+
+// A menu that takes the pointer grab from the press that opened it, as a real one does.
+class GrabbingMenuPresenter : public kit::IPopupMenuPresenter {
+public:
+  explicit GrabbingMenuPresenter(kit::IGraphics& g) : mGraphics(g) {}
+  kit::IPopupMenu* Present(kit::IPopupMenu&, const IRECT&) override {
+    mGraphics.OnMouseCaptureLost();
+    return nullptr;
+  }
+
+private:
+  kit::IGraphics& mGraphics;
+};
+
+TEST(GraphicsMenus, TheMenusOwnGrabDoesNotEndThePressTwice) {
+  RecordingDelegate delegate;
+  kit::IGraphics g(delegate, 100, 100);
+  GrabbingMenuPresenter presenter(g);
+  g.SetPopupMenuPresenter(&presenter);
+  auto* control = static_cast<MenuControl*>(g.AttachControl(new MenuControl({0, 0, 50, 50}, 0)));
+  g.OnMouseDown(10, 10, {});
+  g.OnMouseUp(10, 10, {});
+  EXPECT_EQ(control->selections, std::vector<int>{-100});
+  EXPECT_TRUE(control->events.empty()) << "no release in the middle of the press";
+  EXPECT_EQ(delegate.log, (std::vector<std::string>{"begin 0", "end 0"}));
 }
 
 class KeyControl : public ProbeControl {

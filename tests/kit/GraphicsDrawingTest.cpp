@@ -76,6 +76,8 @@ TEST_F(DrawFixture, ShapesCoverWhatTheyShould) {
   const Row rows[] = {
       {"rounded rectangle centre", [](auto& g, auto& r) { g.FillRoundRect(kRed, r, 8.f); }, 30, 30, kRed},
       {"rounded rectangle corner stays clear", [](auto& g, auto& r) { g.FillRoundRect(kRed, r, 8.f); }, 10, 10, kBlue},
+      {"rounded rectangle with swapped sides fills like a plain one",
+       [](auto& g, auto& r) { g.FillRoundRect(kRed, IRECT(r.R, r.B, r.L, r.T), 8.f); }, 11, 11, kRed},
       {"circle centre", [](auto& g, auto& r) { g.FillCircle(kRed, r.MW(), r.MH(), 10.f); }, 30, 30, kRed},
       {"circle leaves the corner", [](auto& g, auto& r) { g.FillCircle(kRed, r.MW(), r.MH(), 10.f); }, 21, 21, kBlue},
       {"triangle inside", [](auto& g, auto&) { g.FillTriangle(kRed, 10, 10, 50, 10, 10, 50); }, 15, 15, kRed},

@@ -89,6 +89,60 @@ TEST_F(KeyboardFixture, PressGlideAndReleaseSendNotesThroughTheDelegate) {
   EXPECT_FALSE(keys->GetNoteIsPlayed(50));
 }
 
+TEST_F(KeyboardFixture, EveryNoteStartedEndsWhateverTheClicks) {
+  const float c = Key(48).MW(), d = Key(50).MW();
+  struct Row {
+    const char* label;
+    void (*clicks)(kit::IGraphics&, float c, float d);
+    std::vector<std::string> sent;
+  };
+  const Row rows[] = {
+      {"double click plays again and glides", [](kit::IGraphics& g, float c, float d) {
+         g.OnMouseDown(c, 70, {});
+         g.OnMouseUp(c, 70, {});
+         g.OnMouseDblClick(c, 70, {});
+         g.OnMouseDrag(d, 70, {});
+         g.OnMouseUp(d, 70, {});
+       }, {"+48", "-48", "+48", "-48", "+50", "-50"}},
+      {"a second press before the release", [](kit::IGraphics& g, float c, float d) {
+         g.OnMouseDown(c, 70, {});
+         g.OnMouseDown(d, 70, {});
+         g.OnMouseUp(d, 70, {});
+       }, {"+48", "-48", "+50", "-50"}},
+      {"the pointer grab is lost", [](kit::IGraphics& g, float c, float) {
+         g.OnMouseDown(c, 70, {});
+         g.OnMouseCaptureLost();
+       }, {"+48", "-48"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    delegate.midi.clear();
+    row.clicks(g, c, d);
+    std::vector<std::string> sent;
+    // The mouse plays by height on the key; only the note and its on/off matter here.
+    for (kit::IMidiMsg m : delegate.midi) {
+      if (m.mStatus == 0x90) m.mData2 = 127;
+      sent.push_back(Describe(m));
+    }
+    EXPECT_EQ(sent, row.sent);
+    EXPECT_FALSE(keys->GetNoteIsPlayed(48));
+    EXPECT_FALSE(keys->GetNoteIsPlayed(50));
+  }
+}
+
+TEST_F(KeyboardFixture, LosingFocusEndsTheComputerKeyboardNotes) {
+  g.OnFocusLost();  // before the note input exists: nothing to do
+  std::vector<std::string> told;
+  g.SetQwertyMidiKeyHandlerFunc([&](const kit::IMidiMsg& m) { told.push_back(Describe(m)); });
+  g.OnKeyDown(0, 0, {'A'});
+  g.OnKeyDown(0, 0, {'K'});
+  g.OnFocusLost();
+  g.OnKeyUp(0, 0, {'A'});  // the release, if it still comes, sends nothing more
+  g.OnKeyDown(0, 0, {'K'});  // and the key plays again
+  EXPECT_EQ(told, (std::vector<std::string>{"+48", "+60", "-48", "-60", "+60"}));
+  EXPECT_EQ(delegate.midi.size(), told.size());
+}
+
 TEST_F(KeyboardFixture, NotesFromThePluginLightKeys) {
   g.OnMidiMsgFromDelegate(kit::IMidiMsg::NoteOn(60, 90));
   g.OnMidiMsgFromDelegate(kit::IMidiMsg::NoteOn(30, 90));  // outside the range

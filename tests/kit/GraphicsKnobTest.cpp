@@ -64,6 +64,18 @@ TEST_F(KnobFixture, DragsCoverTheRangeIn180PixelsOr1800WhenFine) {
   EXPECT_EQ(delegate.sent.back().idx, 0) << "edits go to the bound parameter";
 }
 
+TEST_F(KnobFixture, MotionAfterADoubleClickKeepsTheDefault) {
+  number->SetValue(0.9);
+  g.OnMouseDown(35, 35, {});
+  g.OnMouseUp(35, 35, {});
+  g.OnMouseDblClick(35, 35, {});
+  g.OnMouseDrag(35, 20, {});
+  g.OnMouseUp(35, 20, {});
+  EXPECT_DOUBLE_EQ(number->GetValue(), 0.25);
+  DragUp(35, 90);  // the next press drags from there
+  EXPECT_NEAR(number->GetValue(), 0.75, 1e-6);
+}
+
 TEST_F(KnobFixture, SteppedParametersMoveStepByStep) {
   choice->SetValue(0.0);
   DragUp(135, 20);  // 0.074 of the range: still the first step

@@ -22,9 +22,15 @@ double IKnobControlBase::WheelStep(const IMouseMod& mod) const {
   return mod.S || mod.C ? kFineWheelStep : kWheelStep;
 }
 
-void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&) { mDragValue = GetValue(); }
+void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&) {
+  mDragValue = GetValue();
+  mDragging = true;
+}
+
+void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&) { mDragging = false; }
 
 void IKnobControlBase::OnMouseDrag(float, float, float dX, float dY, const IMouseMod& mod) {
+  if (!mDragging) return;
   const IRECT box = KnobDragBounds();
   const bool vertical = mDirection == EDirection::kVertical;
   const float extent = vertical ? box.H() : box.W();

@@ -21,6 +21,7 @@ public:
 
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
+  void OnMouseUp(float x, float y, const IMouseMod& mod) override;
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float delta) override;
   // The box whose extent a full-range drag covers (times the gearing); the control's own
   // rectangle unless a knob chooses otherwise.
@@ -37,6 +38,8 @@ private:
   EDirection mDirection;
   double mGearing;
   double mDragValue = 0.0;  // unsnapped, so slow drags still cross steps
+  // Only a press starts a drag: motion after a double click keeps the restored default.
+  bool mDragging = false;
 };
 
 } // namespace kit
