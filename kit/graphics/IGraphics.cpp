@@ -328,7 +328,7 @@ void IGraphics::EndGesture(float x, float y, const IMouseMod& mod) {
   if (mCapturedParamIdx != kNoParameter) mDelegate.EndInformHostOfParamChangeFromUI(mCapturedParamIdx);
 }
 
-void IGraphics::OnMouseDown(float wx, float wy, const IMouseMod& mod) {
+void IGraphics::Press(float wx, float wy, const IMouseMod& mod, PressHandler handler) {
   if (!IsFinitePoint(wx, wy)) return;
   // A press while another is held (a release that never came) first ends the held one.
   EndGesture(mLastDragX, mLastDragY, mod);
@@ -337,8 +337,12 @@ void IGraphics::OnMouseDown(float wx, float wy, const IMouseMod& mod) {
   IControl* control = ControlAt(x, y);
   if (!control) return;
   BeginGesture(*control, x, y);
-  control->OnMouseDown(x, y, mod);
+  (control->*handler)(x, y, mod);
   EndGestureAfterMenu(*control);
+}
+
+void IGraphics::OnMouseDown(float wx, float wy, const IMouseMod& mod) {
+  Press(wx, wy, mod, &IControl::OnMouseDown);
 }
 
 void IGraphics::OnMouseUp(float wx, float wy, const IMouseMod& mod) {
@@ -364,17 +368,9 @@ void IGraphics::OnMouseDrag(float wx, float wy, const IMouseMod& mod) {
   if (dX != 0.f || dY != 0.f) mCapturedControl->OnMouseDrag(x, y, dX, dY, mod);
 }
 
+// The second press of a double click is held like any press: its drag and release follow.
 void IGraphics::OnMouseDblClick(float wx, float wy, const IMouseMod& mod) {
-  if (!IsFinitePoint(wx, wy)) return;
-  EndGesture(mLastDragX, mLastDragY, mod);
-  const float x = ToEditor(wx);
-  const float y = ToEditor(wy);
-  IControl* control = ControlAt(x, y);
-  if (!control) return;
-  // The second press of a double click is held like any press: its drag and release follow.
-  BeginGesture(*control, x, y);
-  control->OnMouseDblClick(x, y, mod);
-  EndGestureAfterMenu(*control);
+  Press(wx, wy, mod, &IControl::OnMouseDblClick);
 }
 
 void IGraphics::OnMouseWheel(float wx, float wy, const IMouseMod& mod, float delta) {

@@ -182,6 +182,9 @@ private:
   IControl* ControlAt(float x, float y) const;  // editor pixels; skips hidden, disabled, ignoring
   void SetColor(const IColor& color);
   void UpdateMouseOver(IControl* control, float x, float y, const IMouseMod& mod);
+  using PressHandler = void (IControl::*)(float, float, const IMouseMod&);
+  // A press or the second press of a double click: ends a held press, then starts this one.
+  void Press(float x, float y, const IMouseMod& mod, PressHandler handler);
   void BeginGesture(IControl& control, float x, float y);
   void EndGesture(float x, float y, const IMouseMod& mod);  // release to the held control, if any
   void EndGestureAfterMenu(IControl& control);
