@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "core/PresetFade.h"
 #include "core/modulation/ModMatrix.h"
 #include "core/presets/PresetManager.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "effects/delay/ParameterClamp.h"
 
 namespace orvelle {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/StateVariableFilter.h"
+#include "dsp/EngineTables.h"
+#include "dsp/StateVariableFilter.h"
 #include "engine/exciters/ExciterRenderers.h"
 
 namespace orvelle {

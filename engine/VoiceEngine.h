@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "engine/EngineTypes.h"
-#include "engine/dsp/EngineRandom.h"
+#include "dsp/EngineRandom.h"
 #include "engine/resonator/ResonatorSection.h"
 #include "engine/stringsynth/StringSynthSection.h"
 

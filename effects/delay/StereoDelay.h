@@ -9,7 +9,7 @@
 // so the audio thread never sees half of a change.
 #include <atomic>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "effects/delay/DelayFeedbackStage.h"
 #include "effects/delay/DelayLine.h"
 #include "effects/delay/DelayLoopRamp.h"

@@ -4,7 +4,7 @@
 // allpasses), one loop per output channel. Every length is a fixed number of samples, so the
 // sound does not depend on the sample rate.
 #include "effects/reverb/ReverbMemory.h"
-#include "engine/dsp/IirCosineOscillator.h"
+#include "dsp/IirCosineOscillator.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "effects/reverb/MultichannelReverb.h"
 
-#include "engine/dsp/ConstexprMath.h"
+#include "dsp/ConstexprMath.h"
 
 #include <algorithm>
 #include <cmath>

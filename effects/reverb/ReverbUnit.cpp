@@ -1,7 +1,7 @@
 #include "effects/reverb/ReverbUnit.h"
 
 #include "effects/delay/ParameterClamp.h"
-#include "engine/dsp/SemitonesToRatio.h"
+#include "dsp/SemitonesToRatio.h"
 
 #include <algorithm>
 #include <cmath>

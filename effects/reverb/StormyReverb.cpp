@@ -1,7 +1,7 @@
 #include "effects/reverb/StormyReverb.h"
 
-#include "engine/dsp/Hermite4.h"
-#include "engine/dsp/SharedRandom.h"
+#include "dsp/Hermite4.h"
+#include "dsp/SharedRandom.h"
 
 #include <algorithm>
 #include <cmath>

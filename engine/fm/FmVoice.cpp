@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/SemitonesToRatio.h"
+#include "dsp/EngineTables.h"
+#include "dsp/SemitonesToRatio.h"
 
 namespace orvelle {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/SemitonesToRatio.h"
-#include "engine/dsp/SharedRandom.h"
+#include "dsp/EngineTables.h"
+#include "dsp/SemitonesToRatio.h"
+#include "dsp/SharedRandom.h"
 
 namespace orvelle {
 

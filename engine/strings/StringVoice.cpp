@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dsp/SemitonesToRatio.h"
+#include "dsp/SemitonesToRatio.h"
 #include "engine/resonator/ResonatorSection.h"
 #include "engine/strings/SympatheticTuning.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/Int16Sample.h"
+#include "dsp/EngineTables.h"
+#include "dsp/Int16Sample.h"
 
 namespace orvelle {
 
