@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "effects/delay/ParameterClamp.h"
+#include "params/ParamRanges.h"
 
 namespace orvelle {
 
@@ -57,7 +57,7 @@ void StereoDelay::SetFeedbackGain(double gain) {
 }
 
 void StereoDelay::SetDrive(double percent) {
-  mRequests.drive.store(ClampParameter(percent / 100.0, 0.0, 1.0), std::memory_order_relaxed);
+  mRequests.drive.store(ClampParameter(percent / kPercentRange.max, kUnitRange), std::memory_order_relaxed);
   MarkChanged();
 }
 

@@ -1,6 +1,6 @@
 #include "effects/reverb/ReverbUnit.h"
 
-#include "effects/delay/ParameterClamp.h"
+#include "params/ParamRanges.h"
 #include "dsp/SemitonesToRatio.h"
 
 #include <algorithm>
@@ -16,13 +16,15 @@ constexpr float kToneOffBelow = 0.01f;
 constexpr float kToneMinCoefficient = 0.0001f;
 constexpr float kShimmerDeadZone = 0.08f;
 
-float Clamped(double value, double low, double high) {
-  return static_cast<float>(ClampParameter(value, low, high));
-}
+// The pre-delay line holds half a second; longer settings are held to it.
+constexpr double kPreDelayLineSeconds = 0.5;
+constexpr ParamRange kPreDelayLineRangeMs{0.0, kPreDelayLineSeconds * 1000.0};
+
+float Clamped(double value, ParamRange range) { return static_cast<float>(ClampParameter(value, range)); }
 
 // Smoothstep of the part of |a| beyond the dead zone: 0 at the zone's edge, 1 at |a| = 1.
 float ShimmerCurve(float magnitude) {
-  const float c = Clamped((magnitude - kShimmerDeadZone) / (1.0f - kShimmerDeadZone), 0.0, 1.0);
+  const float c = Clamped((magnitude - kShimmerDeadZone) / (1.0f - kShimmerDeadZone), kUnitRange);
   return (3.0f - 2.0f * c) * c * c;
 }
 
@@ -51,7 +53,7 @@ void ReverbUnit::Init(float sampleRate) {
 
   // Half a second of line within the fixed storage, and at least one cell whatever rate the
   // host reports.
-  mPreDelayLength = static_cast<int32_t>(ClampParameter(sampleRate * 0.5, 1.0, kPreDelayCapacity));
+  mPreDelayLength = static_cast<int32_t>(ClampParameter(sampleRate * kPreDelayLineSeconds, 1.0, kPreDelayCapacity));
   ClearPreDelayLines();
   mPreDelayWriteIndex = 0;
   mPreDelaySmoothed = 0.0f;
@@ -78,25 +80,25 @@ void ReverbUnit::Clear() {
 void ReverbUnit::SetParam(int param, double value) {
   switch (param) {
   case kReverbSize:
-    mSize.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    mSize.store(Clamped(value, kUnitRange), std::memory_order_relaxed);
     break;
   case kReverbDamping:
-    mDamping.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    mDamping.store(Clamped(value, kUnitRange), std::memory_order_relaxed);
     break;
   case kReverbPreDelay:
-    mPreDelayMs.store(Clamped(value, 0.0, 500.0), std::memory_order_relaxed);
+    mPreDelayMs.store(Clamped(value, kPreDelayLineRangeMs), std::memory_order_relaxed);
     break;
   case kReverbTone:
-    mTone.store(Clamped(value, -100.0, 100.0) / 100.0f, std::memory_order_relaxed);
+    mTone.store(Clamped(value, kBipolarToneRange) / static_cast<float>(kBipolarToneRange.max), std::memory_order_relaxed);
     break;
   case kReverbWidth:
-    mWidth.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    mWidth.store(Clamped(value, kUnitRange), std::memory_order_relaxed);
     break;
   case kReverbModulation:
-    mModulation.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    mModulation.store(Clamped(value, kUnitRange), std::memory_order_relaxed);
     break;
   case kReverbMix:
-    mMix.store(Clamped(value / 100.0, 0.0, 1.0), std::memory_order_relaxed);
+    mMix.store(Clamped(value / kPercentRange.max, kUnitRange), std::memory_order_relaxed);
     return;
   case kReverbMode:
     mRequestedMode.store(static_cast<int>(ClampParameter(value, kReverbMisty, kReverbStormy)),

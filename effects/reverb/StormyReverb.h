@@ -48,7 +48,7 @@ public:
   void SetLoopLowCut(float coefficient) { mLoopLowCut = coefficient; }   // 0 = none
   void SetSizeTarget(float size) { mSizeTarget = size; }       // 0.05..0.99, glides
   void SetDriftDepth(float samples) { mDriftDepth = samples; }
-  void SetDriftRate(float rate) { mDriftRate = rate; }         // drift step = rate^6 / 200
+  void SetDriftRate(float rate) { mDriftRate = rate; }         // drift step grows as rate^6
   void SetShimmerAmount(float amount) { mShimmerAmount = amount; } // 0..0.35
   void SetPitchRatio(float ratio) { mPitchRatio = ratio; }     // 1 = no shift
   void SetFreeze(bool freeze) { mFreeze = freeze; }
@@ -58,9 +58,32 @@ public:
   void Process(float* left, float* right, int n);
 
 private:
+  // The pitch shifter's two grain delays and the first grain's gain, for one sample.
+  struct Grains {
+    float mFirst = 0.0f;
+    float mSecond = 0.0f;
+    float mFirstGain = 0.0f;
+  };
+  // The loop settings of one block, freeze applied.
+  struct LoopSettings {
+    bool mFrozen = false;
+    float mLowPass = 1.0f;
+    float mReverbTime = 0.5f;
+    float mLowCut = 0.0f;
+    float mDepth = 0.0f;
+    float mShimmer = 0.0f;
+  };
+
   float ReadHermite(int32_t base, float delay) const;
-  float AllpassA(float x, int32_t base, float delay);
-  float AllpassB(float x, int32_t base, float delay);
+  // An allpass over the line at base; gain is the diffusion, negated for the other sign.
+  float Allpass(float x, int32_t base, float delay, float gain);
+  // Advances drift source index and returns its read delay around nominal.
+  float Drifted(int index, float nominal, float longest, float depth);
+  Grains AdvanceGrains(float size);
+  // The smear and the four input allpasses.
+  float Diffuse(float input, float size, float depth);
+  // One loop of the tank for one sample (0 feeds the left output, 1 the right).
+  float RunTankSide(int side, float input, float size, const Grains& grains, const LoopSettings& loop);
   void RestartDrift();
 
   ReverbMemory mMemory;
@@ -76,10 +99,8 @@ private:
   float mDriftRate = 0.0f;
   float mShimmerAmount = 0.0f;
   bool mFreeze = false;
-  float mLowPassState1 = 0.0f;
-  float mLowPassState2 = 0.0f;
-  float mLowCutState1 = 0.0f;
-  float mLowCutState2 = 0.0f;
+  std::array<float, 2> mLowPassState{}; // per tank side
+  std::array<float, 2> mLowCutState{};
   float mPitchPhase = 0.0f;
   float mPitchRatio = 1.0f;
   // 0 the smear read, 1..4 the input allpasses, 5 the loop 2 delay read by loop 1, 6 loop 1

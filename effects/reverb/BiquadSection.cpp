@@ -1,4 +1,4 @@
-#include "effects/reverb/MultichannelReverbBiquad.h"
+#include "effects/reverb/BiquadSection.h"
 
 #include <cmath>
 

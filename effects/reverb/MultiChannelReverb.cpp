@@ -1,4 +1,4 @@
-#include "effects/reverb/MultichannelReverb.h"
+#include "effects/reverb/MultiChannelReverb.h"
 
 #include "dsp/ConstexprMath.h"
 

@@ -5,8 +5,8 @@
 // early-reflection path and two more diffusers, folded back to stereo, band-limited and mixed with
 // the dry input. Works on blocks; every setting glides over 20 ms, and a room change crossfades
 // between the old and new sets of delay lengths. Everything follows the real sample rate.
-#include "effects/reverb/MultichannelReverbBiquad.h"
-#include "effects/reverb/MultichannelReverbDelayLine.h"
+#include "effects/reverb/BiquadSection.h"
+#include "effects/reverb/MultiChannelDelayLine.h"
 
 #include <array>
 
