@@ -71,7 +71,14 @@ public:
 
 private:
   using Frame = MultiChannelDelayLine::Frame;
+  using ModulationOffsets = std::array<double, 3>;
 
+  // The three read offsets of the feedback delays for one frame; moves the phase on.
+  ModulationOffsets NextModulationOffsets(double increment);
+  // One frame of the feedback network: reads, mixes and filters the eight delays, feeds them
+  // back with the diffused input and returns the late signal.
+  Frame RunFeedback(const ModulationOffsets& offsets, const Frame& diffused, float loopGain, bool fading,
+                    float progress);
   void RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                    const FadeSpan& span);
   void UpdateDelayLengths(double roomSamples);

@@ -1,7 +1,6 @@
 #include "effects/reverb/StormyReverb.h"
 
 #include "dsp/Hermite4.h"
-#include "dsp/SharedRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,33 +83,6 @@ float Saturate(float y) { return y * (y * y + 27.0f) / (9.0f * y * y + 27.0f); }
 float FiniteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 } // namespace
-
-void DriftModulator::Restart() {
-  mPhase = 0.0f;
-  mRate = 0.0f;
-  mStart = 0.0f;
-  mRising = false;
-  mTarget = 2.0f * SharedRandom::NextUniform() - 1.0f;
-}
-
-void DriftModulator::SetStep(float step) {
-  mRate = std::min(1.0f, step / std::max(0.001f, std::fabs(mTarget - mStart)));
-}
-
-void DriftModulator::Advance() {
-  mPhase += mRate;
-  if (mPhase > 1.0f) {
-    mStart = mTarget;
-    mRising = !mRising;
-    mPhase -= 1.0f;
-    const float share = 0.3f + 0.7f * SharedRandom::NextUniform();
-    mTarget = mRising ? mStart + (1.0f - mStart) * share : mStart - (mStart + 1.0f) * share;
-  }
-}
-
-float DriftModulator::Value() const {
-  return mStart + (mTarget - mStart) * (0.5f - 0.5f * std::cos(kPi * mPhase));
-}
 
 void StormyReverb::Init(int16_t* memory) {
   mMemory.mMemory = memory;
