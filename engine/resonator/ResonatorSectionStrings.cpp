@@ -1,5 +1,6 @@
-// The string models' voice: one dispersive string for String and String + Reverb, or 8 / polyphony
-// strings for Sympathetic and Symp Quant, where the first string is excited and drives the others.
+// The resonator section's string voices: one dispersive string for String and String + Reverb, or
+// 8 / polyphony strings for Sympathetic and Symp Quant, where the first string is excited and
+// drives the others.
 #include <algorithm>
 #include <cmath>
 
