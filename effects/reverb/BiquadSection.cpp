@@ -10,40 +10,26 @@ void DesignBiquad(BiquadSection& section, EBiquadType type, double w, double qFa
   const double alpha = sinW * qFactor;
   const double a = shelfA;
   const double beta = 2.0 * std::sqrt(a) * alpha;
-  double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
-  switch (type) {
-  case kBiquadHighPass:
-    b0 = (1.0 + cosW) / 2.0;
-    b1 = -(1.0 + cosW);
+  // The high-pass and the high shelf are the low-pass and the low shelf mirrored about a quarter
+  // of the rate: cos w changes sign, and so do b1 and a1 of the shelves and b1 of the passes.
+  const bool high = type == kBiquadHighPass || type == kBiquadHighShelf;
+  const double c = high ? -cosW : cosW;
+  const double mirror = high ? -1.0 : 1.0;
+  double b0, b1, b2, a0, a1, a2;
+  if (type == kBiquadHighPass || type == kBiquadLowPass) {
+    b0 = (1.0 - c) / 2.0;
+    b1 = mirror * (1.0 - c);
     b2 = b0;
     a0 = 1.0 + alpha;
     a1 = -2.0 * cosW;
     a2 = 1.0 - alpha;
-    break;
-  case kBiquadLowPass:
-    b0 = (1.0 - cosW) / 2.0;
-    b1 = 1.0 - cosW;
-    b2 = b0;
-    a0 = 1.0 + alpha;
-    a1 = -2.0 * cosW;
-    a2 = 1.0 - alpha;
-    break;
-  case kBiquadHighShelf:
-    b0 = a * ((a + 1.0) + (a - 1.0) * cosW + beta);
-    b1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * cosW);
-    b2 = a * ((a + 1.0) + (a - 1.0) * cosW - beta);
-    a0 = (a + 1.0) - (a - 1.0) * cosW + beta;
-    a1 = 2.0 * ((a - 1.0) - (a + 1.0) * cosW);
-    a2 = (a + 1.0) - (a - 1.0) * cosW - beta;
-    break;
-  case kBiquadLowShelf:
-    b0 = a * ((a + 1.0) - (a - 1.0) * cosW + beta);
-    b1 = 2.0 * a * ((a - 1.0) - (a + 1.0) * cosW);
-    b2 = a * ((a + 1.0) - (a - 1.0) * cosW - beta);
-    a0 = (a + 1.0) + (a - 1.0) * cosW + beta;
-    a1 = -2.0 * ((a - 1.0) + (a + 1.0) * cosW);
-    a2 = (a + 1.0) + (a - 1.0) * cosW - beta;
-    break;
+  } else {
+    b0 = a * ((a + 1.0) - (a - 1.0) * c + beta);
+    b1 = mirror * 2.0 * a * ((a - 1.0) - (a + 1.0) * c);
+    b2 = a * ((a + 1.0) - (a - 1.0) * c - beta);
+    a0 = (a + 1.0) + (a - 1.0) * c + beta;
+    a1 = mirror * -2.0 * ((a - 1.0) + (a + 1.0) * c);
+    a2 = (a + 1.0) + (a - 1.0) * c - beta;
   }
   section.mB0 = static_cast<float>(b0 / a0);
   section.mB1 = static_cast<float>(b1 / a0);
