@@ -40,7 +40,10 @@ public:
   void Process(float& left, float& right);
 
 private:
+  // Hands the controls to the current algorithm, the pre-delay and the tone stage.
   void UpdateParams();
+  void UpdateMisty(float s, float d, float w);
+  void UpdateStormy(float s, float d, float w, float m, bool freeze);
   void ResetCurrentAlgorithm();
   void PreDelay(float& left, float& right);
   void ClearPreDelayLines();
