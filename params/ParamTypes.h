@@ -1,6 +1,6 @@
 #pragma once
-// Parameter indices and the small shared tables that go with them. Header-only so the effects
-// and the engine can use the indices, the tempo divisions and the mode enums without linking core.
+// Parameter indices and the small shared tables that go with them. Below the effects, the engine
+// and core, so all three use the same indices, tempo divisions and mode enums.
 #include <array>
 #include <cmath>
 #include <string_view>
