@@ -4,6 +4,7 @@
 
 #include "core/OrvellePlugin.h"
 #include "editor/EditorColors.h"
+#include "editor/ModPanelLayout.h"
 #include "editor/controls/GearButton.h"
 #include "editor/controls/PanelSegments.h"
 #include "editor/controls/ViewTabBar.h"
@@ -103,6 +104,8 @@ void OnViewTabSelected(const ViewSwitchClosure& closure, EViewTab tab) {
     for (int idx : **list)
       if (kit::IControl* control = g->GetControl(idx)) control->Hide(tab != view);
   }
+  // Hides again the card controls outside the panel or of another source's sub-card.
+  if (tab == kViewMod && closure.plugin) RefreshModPanel(*closure.plugin);
   g->SetAllControlsDirty();
 }
 

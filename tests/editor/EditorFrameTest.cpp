@@ -21,7 +21,9 @@ namespace {
 
 using kit::IRECT;
 
-enum : int { kIdxBackground, kIdxSegments, kIdxTabs, kIdxGear, kIdxFXPanel, kIdxModPanel, kIdxFirstMain };
+constexpr int kModCardControls = 5 * 8;  // the controls on the five modulation cards
+enum : int { kIdxBackground, kIdxSegments, kIdxTabs, kIdxGear, kIdxFXPanel, kIdxModPanel };
+constexpr int kIdxFirstMain = kIdxModPanel + 1 + kModCardControls;
 constexpr int kMainCount = 7;
 constexpr int kIdxKeyboard = kIdxFirstMain + kMainCount;
 

@@ -52,7 +52,7 @@ TEST_F(EditorFixture, EachViewShowsThePaletteInFlatAreas) {
   g->DrawAll();
   ExpectProbes(*this, {
       {"MOD tab underline", 814, 37, kEditorColors.accent},
-      {"first card", 450, 120, kEditorColors.slotCard},
+      {"first card", 500, 170, kEditorColors.slotCard},
       {"panel fill left of the cards", 20, 300, kEditorColors.background},
   });
 }
