@@ -4,6 +4,7 @@
 
 #include "core/OrvellePlugin.h"
 #include "editor/EditorColors.h"
+#include "editor/ModEditorHooks.h"
 #include "editor/ModPanelLayout.h"
 #include "editor/controls/GearButton.h"
 #include "editor/controls/PanelSegments.h"
@@ -51,6 +52,7 @@ void LayoutFunc(OrvellePlugin& plugin, kit::IGraphics* graphics) {
 void InstallEditorCallbacks(OrvellePlugin& plugin) {
   plugin.mMakeGraphicsFunc = [&plugin] { return MakeEditorGraphics(plugin); };
   plugin.mLayoutFunc = [&plugin](kit::IGraphics* graphics) { LayoutFunc(plugin, graphics); };
+  plugin.mEditorRefreshFunc = [&plugin](int paramIdx) { RefreshModViewForParam(plugin, paramIdx); };
 }
 
 void BuildEditorLayout(OrvellePlugin& plugin, kit::IGraphics& g) {
