@@ -5,6 +5,7 @@
 
 #include "editor/EditorColors.h"
 #include "editor/EditorTypes.h"
+#include "editor/controls/DisabledLayer.h"
 #include "kit/graphics/IGraphics.h"
 
 namespace orvelle {
@@ -14,7 +15,6 @@ constexpr float kLabelBand = 32.f;  // label line and pill under the knob
 constexpr float kLabelSize = 12.f;
 constexpr float kPillHalfWidth = 24.f;
 constexpr float kPillHeight = 16.f;
-constexpr float kDisabledOpacity = 0.4f;
 }
 
 const KnobBodyStyle MiniKnob::kBodyStyle{
@@ -32,30 +32,28 @@ void MiniKnob::SetLabel(std::string_view label) {
 }
 
 void MiniKnob::Draw(kit::IGraphics& g) {
-  const kit::IRECT& b = GetRECT();
-  const bool disabled = IsDisabled();
-  if (disabled) g.StartLayer(b);
+  DrawDimmedWhileDisabled(g, *this, [&] {
+    const kit::IRECT& b = GetRECT();
+    // The knob's geometry never depends on the label and value flags.
+    const float knobBottom = b.B - kLabelBand;
+    const float knobTop = b.T + 2.f;
+    const float cx = b.MW();
+    const float cy = 0.5f * (knobBottom + knobTop);
+    const float r = 0.42f * std::min(knobBottom - knobTop, b.W());
+    const float v = static_cast<float>(GetValue());
+    DrawKnobBody(g, cx, cy, r, v);
+    DrawModArc(g, cx, cy, kBodyStyle.ringDistance * r, v);
+    if (mShowLabel) DrawLabel(g, kit::IRECT(b.L, b.B - kLabelBand, b.R, b.B - 18.f));
+    if (mShowValue) DrawValuePill(g, kit::IRECT(cx - kPillHalfWidth, b.B - kPillHeight, cx + kPillHalfWidth, b.B));
+  });
+}
 
-  // The knob's geometry never depends on the label and value flags.
-  const float knobBottom = b.B - kLabelBand;
-  const float knobTop = b.T + 2.f;
-  const float cx = b.MW();
-  const float cy = 0.5f * (knobBottom + knobTop);
-  const float r = 0.42f * std::min(knobBottom - knobTop, b.W());
-  const float v = static_cast<float>(GetValue());
-  DrawKnobBody(g, cx, cy, r, v);
-  DrawModArc(g, cx, cy, kBodyStyle.ringDistance * r, v);
-
-  if (mShowLabel) {
-    std::string upper = mLabel;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-    g.DrawText(kit::IText(kLabelSize, kEditorColors.labelText, kFontMono, kit::EAlign::kCenter, kit::EVAlign::kTop),
-               upper, kit::IRECT(b.L, b.B - kLabelBand, b.R, b.B - 18.f));
-  }
-  if (mShowValue) DrawValuePill(g, kit::IRECT(cx - kPillHalfWidth, b.B - kPillHeight, cx + kPillHalfWidth, b.B));
-
-  if (disabled) g.EndLayer(kDisabledOpacity);
+void MiniKnob::DrawLabel(kit::IGraphics& g, const kit::IRECT& r) const {
+  std::string upper = mLabel;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+  g.DrawText(kit::IText(kLabelSize, kEditorColors.labelText, kFontMono, kit::EAlign::kCenter, kit::EVAlign::kTop),
+             upper, r);
 }
 
 } // namespace orvelle

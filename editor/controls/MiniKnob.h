@@ -20,6 +20,8 @@ public:
   static const KnobBodyStyle kBodyStyle;
 
 private:
+  // Upper-cased, top-aligned in r.
+  void DrawLabel(kit::IGraphics& g, const kit::IRECT& r) const;
   static void DrawKnobBody(kit::IGraphics& g, float cx, float cy, float r, float v) {
     DrawBody(g, kBodyStyle, cx, cy, r, v);
   }

@@ -5,6 +5,7 @@
 
 #include "editor/EditorColors.h"
 #include "editor/EditorTypes.h"
+#include "editor/controls/DisabledLayer.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/plugin/IParam.h"
 
@@ -16,7 +17,6 @@ constexpr float kLabelScale = 0.78f;
 constexpr float kLabelShare = 0.3f;  // of the inner height, above the main text
 constexpr float kChevronInset = 9.f;
 constexpr kit::IColor kHoverFrame{45, 232, 150, 30};
-constexpr float kDisabledOpacity = 0.4f;
 }
 
 OLEDDisplay::OLEDDisplay(const kit::IRECT& bounds, const char* label, float fontSize, int paramIdx, const char* unit)
@@ -45,17 +45,18 @@ void OLEDDisplay::SetDisplayText(std::string_view text) {
 }
 
 void OLEDDisplay::Draw(kit::IGraphics& g) {
-  const kit::IRECT& b = GetRECT();
-  const bool disabled = IsDisabled();
-  if (disabled) g.StartLayer(b);
+  DrawDimmedWhileDisabled(g, *this, [&] {
+    const kit::IRECT& b = GetRECT();
+    const bool compact = mLabel.empty() && b.H() <= kCompactMaxHeight;
+    const float radius = compact ? 4.f : 8.f;
+    g.FillRoundRect(kEditorColors.oledFill, b, radius);
+    g.DrawRoundRect(kEditorColors.oledFrame, b, radius, 1.f);
+    DrawTexts(g, b.GetPadded(compact ? -3.f : -5.f), compact);
+    if (IsEnumerated()) DrawChevrons(g);
+  });
+}
 
-  const bool compact = mLabel.empty() && b.H() <= kCompactMaxHeight;
-  const float radius = compact ? 4.f : 8.f;
-  const float inset = compact ? 3.f : 5.f;
-  g.FillRoundRect(kEditorColors.oledFill, b, radius);
-  g.DrawRoundRect(kEditorColors.oledFrame, b, radius, 1.f);
-
-  const kit::IRECT inner = b.GetPadded(-inset);
+void OLEDDisplay::DrawTexts(kit::IGraphics& g, const kit::IRECT& inner, bool compact) const {
   const float labelBottom = inner.T + kLabelShare * inner.H();
   if (!mLabel.empty())
     g.DrawText(kit::IText(kLabelScale * mFontSize, kEditorColors.accent, kFontMono, kit::EAlign::kNear,
@@ -72,17 +73,17 @@ void OLEDDisplay::Draw(kit::IGraphics& g) {
   const kit::IRECT textRect = mLabel.empty() ? inner.GetPadded(compact ? -1.f : -3.f)
                                              : kit::IRECT(inner.L, labelBottom, inner.R, inner.B);
   g.DrawText(kit::IText(mFontSize, kEditorColors.oledText, kFontMono), text, textRect);
+}
 
-  if (IsEnumerated()) {
-    const kit::IColor& chevron = mHover ? kEditorColors.oledText : kEditorColors.oledChevron;
-    const float cx = b.R - kChevronInset;
-    const float cy = b.MH();
-    g.FillTriangle(chevron, cx - 3.f, cy - 5.f, cx + 3.f, cy - 5.f, cx, cy - 1.f);
-    g.FillTriangle(chevron, cx - 3.f, cy + 5.f, cx + 3.f, cy + 5.f, cx, cy + 1.f);
-    if (mHover) g.DrawRoundRect(kHoverFrame, b.GetPadded(-0.5f), 5.f, 0.7f);
-  }
-
-  if (disabled) g.EndLayer(kDisabledOpacity);
+// They may overlap the end of a long value text; nothing reserves room for them.
+void OLEDDisplay::DrawChevrons(kit::IGraphics& g) const {
+  const kit::IRECT& b = GetRECT();
+  const kit::IColor& chevron = mHover ? kEditorColors.oledText : kEditorColors.oledChevron;
+  const float cx = b.R - kChevronInset;
+  const float cy = b.MH();
+  g.FillTriangle(chevron, cx - 3.f, cy - 5.f, cx + 3.f, cy - 5.f, cx, cy - 1.f);
+  g.FillTriangle(chevron, cx - 3.f, cy + 5.f, cx + 3.f, cy + 5.f, cx, cy + 1.f);
+  if (mHover) g.DrawRoundRect(kHoverFrame, b.GetPadded(-0.5f), 5.f, 0.7f);
 }
 
 void OLEDDisplay::BuildValueMenu() {

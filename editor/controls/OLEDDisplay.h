@@ -43,6 +43,10 @@ public:
   bool mHover = false;
 
 private:
+  // The label and the main text inside the inner rectangle.
+  void DrawTexts(kit::IGraphics& g, const kit::IRECT& inner, bool compact) const;
+  // The two chevrons of an enumerated display, and the amber frame while hovered.
+  void DrawChevrons(kit::IGraphics& g) const;
   int NTexts() const;
   // The parameter's plain value rounded half away from zero.
   int CurrentIndex() const;
