@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/OrvellePlugin.h"
 #include "editor/EditorColors.h"
 #include "editor/EditorTypes.h"
-#include "editor/ModPanelLayout.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/plugin/IParam.h"
 
 namespace orvelle {
 
 ModMenuSelector::ModMenuSelector(const kit::IRECT& bounds, int paramIdx, int minTag, int maxTag, int noValue)
-    : IControl(bounds, paramIdx), mMinTag(minTag), mMaxTag(maxTag), mNoValue(noValue) {}
+    : ModCardControl(bounds, paramIdx), mMinTag(minTag), mMaxTag(maxTag), mNoValue(noValue) {}
 
 int ModMenuSelector::CurrentValue() const {
   const kit::IParam* param = GetParam();
@@ -39,32 +37,11 @@ void ModMenuSelector::OnPopupMenuSelection(kit::IPopupMenu* menu, int) {
   SetValueFromUserInput(static_cast<double>(tag - mMinTag) / (mMaxTag - mMinTag));
 }
 
-void ModMenuSelector::OnMouseOver(float x, float y, const kit::IMouseMod&) {
-  const bool hover = GetRECT().Contains(x, y);
-  if (hover == mHover) return;
-  mHover = hover;
-  SetDirty(false);
-}
-
-void ModMenuSelector::OnMouseOut() {
-  if (!mHover) return;
-  mHover = false;
-  SetDirty(false);
-}
-
-void ModMenuSelector::OnMouseWheel(float, float, const kit::IMouseMod&, float delta) {
-  if (auto* plugin = dynamic_cast<OrvellePlugin*>(GetDelegate())) ScrollModPanel(*plugin, delta);
-}
-
-const kit::IColor& ModMenuSelector::BackgroundColor() const {
-  return mHover ? kEditorColors.selectorHover : kEditorColors.trackFill;
-}
-
 void ModMenuSelector::DrawLabelledBox(kit::IGraphics& g, std::string_view label, bool set) const {
   const kit::IRECT& r = GetRECT();
   const kit::IColor& edge = set ? kEditorColors.selectorAmber : kEditorColors.inactive;
   g.FillRoundRect(BackgroundColor(), r, 10.f);
-  g.DrawRoundRect(edge, r, 10.f, mHover ? 1.5f : 1.f);
+  g.DrawRoundRect(edge, r, 10.f, IsHovered() ? 1.5f : 1.f);
   g.DrawText(kit::IText(14.f, set ? kEditorColors.brightText : kEditorColors.inactive, kFontMono), label, r);
   DrawChevron(g, edge, r.R - 12.f, r.MH(), 4.f);
 }

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <utility>
 
-#include "kit/graphics/IControl.h"
+#include "editor/controls/ModCardControl.h"
 #include "kit/graphics/IPopupMenu.h"
 
 namespace orvelle {
 
-class ModMenuSelector : public kit::IControl {
+class ModMenuSelector : public ModCardControl {
 public:
   // The parameter's plain values minTag..maxTag are the menu's item tags; noValue is the value
   // drawn and checked while the control has no parameter.
@@ -20,18 +20,12 @@ public:
 
   void OnMouseDown(float x, float y, const kit::IMouseMod& mod) override;
   void OnPopupMenuSelection(kit::IPopupMenu* menu, int valIdx) override;
-  void OnMouseOver(float x, float y, const kit::IMouseMod& mod) override;
-  void OnMouseOut() override;
-  void OnMouseWheel(float x, float y, const kit::IMouseMod& mod, float delta) override;
-
-  bool IsHovered() const { return mHover; }
   // The parameter's value rounded half away from zero, noValue without a parameter.
   int CurrentValue() const;
 
 protected:
   // Adds the choices to the emptied menu; current is CurrentValue().
   virtual void FillMenu(kit::IPopupMenu& menu, int current) = 0;
-  const kit::IColor& BackgroundColor() const;
   // The source and destination boxes: rounded box, edge, centred label and chevron, amber
   // while set and grey otherwise.
   void DrawLabelledBox(kit::IGraphics& g, std::string_view label, bool set) const;
@@ -51,7 +45,6 @@ private:
   int mMaxTag;
   int mNoValue;
   kit::IPopupMenu mMenu;
-  bool mHover = false;
 };
 
 } // namespace orvelle

@@ -4,10 +4,13 @@
 #include "editor/controls/EnvelopeDisplay.h"
 #include "editor/controls/LFOShapeSelector.h"
 #include "editor/controls/LFOWaveformDisplay.h"
+#include "editor/controls/MiniKnob.h"
 #include "editor/controls/ModCurveSelector.h"
 #include "editor/controls/ModDestSelector.h"
 #include "editor/controls/ModPanel.h"
 #include "editor/controls/ModSourceSelector.h"
+#include "editor/controls/PillToggle.h"
+#include "editor/controls/RetriggerButton.h"
 #include "editor/views/EditorLayoutContext.h"
 #include "kit/graphics/controls/ITextControl.h"
 #include "kit/graphics/controls/IVButtonControl.h"
@@ -16,7 +19,8 @@ namespace orvelle {
 
 namespace {
 
-constexpr float kSubCardOffset = 142.f;  // the sub-card's controls start this far below the card top
+constexpr float kSubCardOffset = 142.f;
+constexpr const char* kEnvelopeLabels[4] = {"A", "D", "S", "R"};  // the sub-card's controls start this far below the card top
 
 // Attaches the cards' controls of one slot whose card starts at y (unscrolled).
 class SlotCardBuilder {
@@ -74,24 +78,45 @@ void BuildModView(EditorLayoutContext& ctx) {
     card.OnCard(new ModSourceSelector({centre(1) - 80.f, y + 49.f, centre(1) + 80.f, y + 87.f}, param(kModSlotSource)));
     card.OnCard(new ModDestSelector({centre(2) - 80.f, y + 49.f, centre(2) + 80.f, y + 87.f}, param(kModSlotDest),
                                     kModDestinationGroups));
+    card.OnCard(new MiniKnob({centre(3) - 40.f, y + 20.f, centre(3) + 40.f, y + 100.f}, param(kModSlotAmount),
+                             kEditorColors.mutedAccent, "AMOUNT", true, false));
     card.OnCard(new ModCurveSelector({centre(4) - 70.f, y + 49.f, centre(4) + 70.f, y + 87.f}, param(kModSlotCurve)));
 
-    card.OnSubCard(new LFOShapeSelector({ah + 200.f, ys + 14.f, ah + 310.f, ys + 48.f}, param(kModSlotLFOShape)),
-                   &ModSlotControls::lfo);
+    // LFO sub-card
+    const auto lfo = &ModSlotControls::lfo;
+    card.OnSubCard(new PillToggle({ah, ys + 10.f, ah + 80.f, ys + 38.f}, ModSlotSyncParam(s), "Free", "Sync"), lfo);
+    card.OnSubCard(new MiniKnob({ah + 110.f, ys, ah + 180.f, ys + 70.f}, param(kModSlotLFORate), kEditorColors.accent,
+                                "Rate", true, true),
+                   lfo);
+    card.OnSubCard(new LFOShapeSelector({ah + 200.f, ys + 14.f, ah + 310.f, ys + 48.f}, param(kModSlotLFOShape)), lfo);
+    card.OnSubCard(new MiniKnob({ah + 330.f, ys, ah + 400.f, ys + 70.f}, param(kModSlotLFODepth), kEditorColors.accent,
+                                "Depth", true, true),
+                   lfo);
+    card.OnSubCard(new RetriggerButton({ah + 420.f, ys + 14.f, ah + 520.f, ys + 48.f}, param(kModSlotLFORetrigger)),
+                   lfo);
     card.OnSubCard(new LFOWaveformDisplay({cr - 140.f, ys + 2.f, cr - 10.f, ys + 67.f}, param(kModSlotLFOShape),
                                           param(kModSlotLFODepth), param(kModSlotAmount), param(kModSlotCurve), s,
                                           &plugin.mLFOPhases[static_cast<size_t>(s)]),
-                   &ModSlotControls::lfo);
+                   lfo);
 
+    // Envelope sub-card
+    const auto envelope = &ModSlotControls::envelope;
+    for (int k = 0; k < 4; ++k) {
+      const float x = cl + 20.f + 85.f * static_cast<float>(k);
+      card.OnSubCard(new MiniKnob({x, ys, x + 70.f, ys + 70.f}, param(static_cast<EModSlotParam>(kModSlotEnvA + k)),
+                                  kEditorColors.accent, kEnvelopeLabels[k], true, true),
+                     envelope);
+    }
     card.OnSubCard(new EnvelopeDisplay({cr - 140.f, ys + 2.f, cr - 10.f, ys + 67.f}, param(kModSlotEnvA),
                                        param(kModSlotEnvD), param(kModSlotEnvS), param(kModSlotEnvR)),
-                   &ModSlotControls::envelope);
+                   envelope);
 
+    // Macro sub-card: the button only plays its click; the macro values are never written.
+    const auto macro = &ModSlotControls::macro;
     card.OnSubCard(new kit::IVButtonControl({cl + 20.f, ys + 10.f, cl + 130.f, ys + 44.f}, kit::SplashClickActionFunc,
                                             "MIDI Learn"),
-                   &ModSlotControls::macro);
-    card.OnSubCard(new kit::ITextControl({cl + 150.f, ys + 10.f, cl + 230.f, ys + 44.f}, "CC 1", ccText),
-                   &ModSlotControls::macro);
+                   macro);
+    card.OnSubCard(new kit::ITextControl({cl + 150.f, ys + 10.f, cl + 230.f, ys + 44.f}, "CC 1", ccText), macro);
   }
 
   panel->mScrollFunc = [&plugin](float offset) { LayoutModPanel(plugin, offset); };

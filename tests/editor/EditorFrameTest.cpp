@@ -21,7 +21,7 @@ namespace {
 
 using kit::IRECT;
 
-constexpr int kModCardControls = 5 * 8;  // the controls on the five modulation cards
+constexpr int kModCardControls = 5 * 17;  // the controls on the five modulation cards
 enum : int { kIdxBackground, kIdxSegments, kIdxTabs, kIdxGear, kIdxFXPanel, kIdxModPanel };
 constexpr int kIdxFirstMain = kIdxModPanel + 1 + kModCardControls;
 constexpr int kMainCount = 7;
