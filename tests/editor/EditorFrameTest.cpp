@@ -22,7 +22,7 @@ namespace {
 using kit::IRECT;
 
 enum : int { kIdxBackground, kIdxSegments, kIdxTabs, kIdxGear, kIdxFXPanel, kIdxModPanel, kIdxFirstMain };
-constexpr int kMainCount = 7;
+constexpr int kMainCount = 34;
 constexpr int kIdxKeyboard = kIdxFirstMain + kMainCount;
 
 void ExpectRect(const IRECT& got, const IRECT& want) {
