@@ -1,22 +1,17 @@
 #pragma once
-// The editor of EditorFixture with the MOD view open, menus answered by a script, and a log of
-// the parameters the editor changed as user edits.
+// The editor of EditorFixture with the MOD view open and a log of the parameters the editor
+// changed as user edits.
 #include <vector>
 
-#include "kit/graphics/ScriptedMenuPresenter.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace orvelle::test {
 
 struct ModViewFixture : EditorFixture {
-  kit::ScriptedMenuPresenter menus;
   std::vector<int> edited;  // parameter of every user edit, in order
 
   void SetUp() override {
     EditorFixture::SetUp();
-    g->SetPopupMenuPresenter(&menus);
-    for (int i = 0; i < plugin.NParams(); ++i)
-      plugin.SendParameterValueFromDelegate(i, plugin.GetParam(i)->Value(), false);
     // Every user edit ends in the editor's refresh hook; wrap it to see them.
     auto inner = plugin.mEditorRefreshFunc;
     plugin.mEditorRefreshFunc = [this, inner](int paramIdx) {
