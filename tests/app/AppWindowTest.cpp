@@ -3,6 +3,9 @@
 // window's size follows the editor only, and the preferences dialog re-opens audio only for
 // audio changes.
 
+#include "app/EditorSession.h"
+#include "editor/EditorColors.h"
+#include "editor/EditorFrame.h"
 #include "kit/graphics/IControl.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/host/PreferencesDialog.h"
@@ -10,6 +13,7 @@
 #include "kit/platform/GtkMenuPresenter.h"
 #include "kit/platform/OpenModals.h"
 #include "tests/app/ProcessHarness.h"
+#include "tests/support/PluginRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +146,37 @@ TEST_F(AppWindowShell, ClickReachesEditorAtWindowCoordinates) {
   EXPECT_FLOAT_EQ(control->lastX, 120.f);
   EXPECT_FLOAT_EQ(control->lastY, 200.f);
   EXPECT_EQ(control->doubleClicks, 0);
+}
+
+// The colour the window shows at client pixel (x, y), read back from the X server.
+kit::IColor WindowPixel(GdkWindow* area, int x, int y) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(area, x, y, 1, 1);
+  if (!pixbuf) return {};
+  const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+  const kit::IColor color(255, p[0], p[1], p[2]);
+  g_object_unref(pixbuf);
+  return color;
+}
+
+TEST_F(AppWindowShell, TheModTabShowsTheModulationCardsInTheWindow) {
+  PluginRenderer renderer;
+  OrvellePlugin& plugin = renderer.Plugin();
+  InstallEditorCallbacks(plugin);
+  std::unique_ptr<kit::IGraphics> editor = OpenEditor(plugin);
+  ASSERT_NE(editor, nullptr);
+  window->AttachGraphics(editor.get());
+  const int cardX = 150, cardY = 105;  // flat on the first modulation card
+  EXPECT_TRUE(Pump([&] { return WindowPixel(Area(), 654, 37) == kEditorColors.accent; })) << "MAIN tab underlined";
+  EXPECT_NE(WindowPixel(Area(), cardX, cardY), kEditorColors.slotCard);
+
+  Click(814, 20);
+  EXPECT_TRUE(Pump([&] { return plugin.mCurrentView == kViewMod; }));
+  EXPECT_TRUE(Pump([&] { return WindowPixel(Area(), cardX, cardY) == kEditorColors.slotCard; }))
+      << "the first card is painted";
+  EXPECT_EQ(WindowPixel(Area(), 814, 37), kEditorColors.accent) << "MOD tab underlined";
+
+  window->AttachGraphics(graphics.get());
+  CloseEditor(plugin, editor);
 }
 
 TEST_F(AppWindowShell, DoubleClickSkipsTheSecondPress) {
