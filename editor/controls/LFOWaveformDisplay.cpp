@@ -102,8 +102,18 @@ void LFOWaveformDisplay::Draw(kit::IGraphics& g) {
     xs[static_cast<size_t>(i)] = t * w + x0;
     ys[static_cast<size_t>(i)] = cy - ApplyModCurve(depth * ShapeValue(shape, t), curve, mSlot) * amount * h;
   }
-  for (size_t i = 0; i < xs.size(); ++i) g.DrawLine(kFill, xs[i], cy, xs[i], ys[i], 1.f);
-  for (size_t i = 0; i + 1 < xs.size(); ++i) g.DrawLine(kEditorColors.sourceLFO, xs[i], ys[i], xs[i + 1], ys[i + 1], 1.5f);
+  // Each set of lines is one path stroked once: the same lines at a fraction of the cost of a
+  // stroke per line, which matters at 60 frames per second.
+  g.PathClear();
+  for (size_t i = 0; i < xs.size(); ++i) {
+    g.PathMoveTo(xs[i], cy);
+    g.PathLineTo(xs[i], ys[i]);
+  }
+  g.PathStroke(kFill, 1.f);
+  g.PathClear();
+  g.PathMoveTo(xs[0], ys[0]);
+  for (size_t i = 1; i < xs.size(); ++i) g.PathLineTo(xs[i], ys[i]);
+  g.PathStroke(kEditorColors.sourceLFO, 1.5f);
 
   // live phase: marker line and dot
   const float xp = x0 + p * w;

@@ -38,8 +38,6 @@ public:
 
   void Draw(kit::IGraphics& g) override;
   void OnMouseWheel(float x, float y, const kit::IMouseMod& mod, float delta) override;
-  // Redrawn at every frame (the cards follow the sources without notification).
-  bool IsDirty() override { return true; }
 
   // The slot's source as drawn: its Source parameter rounded and clamped to 0..5, 0 without one.
   int SlotSource(int slot) const;

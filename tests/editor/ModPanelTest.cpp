@@ -219,5 +219,23 @@ TEST_F(ModPanelFixture, AnotherViewNeitherDrawsNorHitsTheModView) {
   EXPECT_EQ(VisiblePerSlot(), (std::array<int, 5>{10, 9, 0, 0, 0}));
 }
 
+TEST_F(ModPanelFixture, ThePanelRedrawsOnlyWhenItsCardsChange) {
+  kit::IControl* preview = SlotControl(0, 9);
+  g->DrawAll();
+  g->OnFrameTick(1000.0);
+  EXPECT_FALSE(panel->IsDirty()) << "nothing moves with every source Off";
+  SetFromHost(kMod1Source, kModSourceLFO);  // the card grows
+  EXPECT_TRUE(panel->IsDirty());
+  g->OnFrameTick(1016.7);
+  EXPECT_EQ(Pixel(150, 195), kEditorColors.headerBand) << "slot 1's sub-card";
+  EXPECT_FALSE(panel->IsDirty());
+  EXPECT_TRUE(preview->IsDirty()) << "the LFO preview redraws at every frame";
+  SetFromHost(kMod1Source, kModSourceOff);
+  g->OnFrameTick(1033.3);
+  EXPECT_EQ(Pixel(150, 195), kEditorColors.slotCard) << "slot 2's card moved up";
+  g->OnMouseWheel(500, 180, {}, -1.f);
+  EXPECT_TRUE(panel->IsDirty()) << "a scroll";
+}
+
 } // namespace
 } // namespace orvelle::test
