@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "editor/EditorColors.h"
+#include "editor/controls/PreviewParam.h"
 #include "kit/graphics/IGraphics.h"
-#include "kit/plugin/EditorSeam.h"
-#include "kit/plugin/IParam.h"
 
 namespace orvelle {
 
@@ -25,12 +24,6 @@ EnvelopeDisplay::EnvelopeDisplay(const kit::IRECT& bounds, int attackParam, int 
       mSustainParam(sustainParam),
       mReleaseParam(releaseParam) {}
 
-float EnvelopeDisplay::ParamValue(int paramIdx, float fallback) const {
-  kit::IEditorDelegate* delegate = GetDelegate();
-  if (!delegate || paramIdx < 0 || paramIdx >= delegate->NParams()) return fallback;
-  return static_cast<float>(delegate->GetParam(paramIdx)->Value());
-}
-
 EnvelopeDisplay::Shape EnvelopeDisplay::ShapeIn(const kit::IRECT& b, float a, float d, float s, float r) {
   Shape shape{};
   shape.x0 = b.L + 8.f;
@@ -49,8 +42,11 @@ EnvelopeDisplay::Shape EnvelopeDisplay::ShapeIn(const kit::IRECT& b, float a, fl
 
 void EnvelopeDisplay::Draw(kit::IGraphics& g) {
   const kit::IRECT& b = GetRECT();
-  const Shape e = ShapeIn(b, ParamValue(mAttackParam, 0.01f), ParamValue(mDecayParam, 0.3f),
-                          ParamValue(mSustainParam, 0.6f), ParamValue(mReleaseParam, 0.25f));
+  auto param = [this](int paramIdx, double fallback) {
+    return static_cast<float>(PreviewParamValue(*this, paramIdx, fallback));
+  };
+  const Shape e = ShapeIn(b, param(mAttackParam, 0.01), param(mDecayParam, 0.3),
+                          param(mSustainParam, 0.6), param(mReleaseParam, 0.25));
   g.FillRoundRect(kEditorColors.trackFill, b, 8.f);
   g.DrawRoundRect(kFrame, b, 8.f, 0.8f);
   const kit::IColor& c = kEditorColors.sourceEnvelope;

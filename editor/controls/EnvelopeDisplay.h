@@ -24,8 +24,6 @@ public:
   static Shape ShapeIn(const kit::IRECT& bounds, float a, float d, float s, float r);
 
 private:
-  float ParamValue(int paramIdx, float fallback) const;
-
   int mAttackParam;
   int mDecayParam;
   int mSustainParam;

@@ -8,9 +8,8 @@
 #include "core/modulation/ModCurve.h"
 #include "core/modulation/ModTypes.h"
 #include "editor/EditorColors.h"
+#include "editor/controls/PreviewParam.h"
 #include "kit/graphics/IGraphics.h"
-#include "kit/plugin/EditorSeam.h"
-#include "kit/plugin/IParam.h"
 
 namespace orvelle {
 
@@ -46,12 +45,6 @@ LFOWaveformDisplay::LFOWaveformDisplay(const kit::IRECT& bounds, int shapeParam,
       mSlot(slot),
       mPhase(phase) {}
 
-double LFOWaveformDisplay::ParamValue(int paramIdx, double fallback) const {
-  kit::IEditorDelegate* delegate = GetDelegate();
-  if (!delegate || paramIdx < 0 || paramIdx >= delegate->NParams()) return fallback;
-  return delegate->GetParam(paramIdx)->Value();
-}
-
 float LFOWaveformDisplay::RandomStep(unsigned n) const {
   const uint32_t h = Finalise((static_cast<uint32_t>(mSlot) * kGolden) ^ (n * kGolden));
   return static_cast<float>(h & 0xFFFFu) / 32767.5f - 1.f;
@@ -77,10 +70,10 @@ void LFOWaveformDisplay::Draw(kit::IGraphics& g) {
   const kit::IRECT& r = GetRECT();
   const float x0 = r.L + 6.f, x1 = r.R - 6.f, y0 = r.T + 6.f, y1 = r.B - 6.f;
   const float w = x1 - x0, cy = 0.5f * (y0 + y1), h = 0.5f * (y1 - y0);
-  const int shape = static_cast<int>(std::round(ParamValue(mShapeParam, 0.0)));
-  const auto depth = static_cast<float>(ParamValue(mDepthParam, 1.0));
-  const auto amount = static_cast<float>(ParamValue(mAmountParam, 0.0));
-  const int curve = static_cast<int>(std::round(ParamValue(mCurveParam, 0.0)));
+  const int shape = static_cast<int>(std::round(PreviewParamValue(*this, mShapeParam, 0.0)));
+  const auto depth = static_cast<float>(PreviewParamValue(*this, mDepthParam, 1.0));
+  const auto amount = static_cast<float>(PreviewParamValue(*this, mAmountParam, 0.0));
+  const int curve = static_cast<int>(std::round(PreviewParamValue(*this, mCurveParam, 0.0)));
   const float p = Phase();
 
   // body, frame and centre line

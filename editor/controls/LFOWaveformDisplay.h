@@ -25,8 +25,7 @@ public:
   float Phase() const { return mPhase ? mPhase->load(std::memory_order_relaxed) : 0.f; }
 
 private:
-  // The parameter's plain value, fallback when the index or the delegate has none.
-  double ParamValue(int paramIdx, double fallback) const;
+  // Step n of the random pattern: a hash of the slot and n, spread over -1..1.
   float RandomStep(unsigned n) const;
 
   int mShapeParam;
