@@ -18,14 +18,15 @@ kit::IGraphics* EditorGraphics(const OrvellePlugin& plugin) {
 
 // The panel's bottom: the view bottom of the open editor, else of the design size.
 float PanelBottom(const kit::IGraphics* g) {
-  const kit::IRECT bounds = g ? g->GetBounds()
-                              : kit::IRECT(0.f, 0.f, static_cast<float>(kEditorWidth), static_cast<float>(kEditorHeight));
+  const kit::IRECT bounds =
+      g ? g->GetBounds() : kit::IRECT(0.f, 0.f, static_cast<float>(kEditorWidth), static_cast<float>(kEditorHeight));
   return EditorGeometry::FromBounds(bounds).viewBottom;
 }
 
 std::array<float, ModPanel::kSlots> CardHeights(const OrvellePlugin& plugin) {
   std::array<float, ModPanel::kSlots> heights{};
-  for (int j = 0; j < ModPanel::kSlots; ++j) heights[static_cast<size_t>(j)] = ModCardHeightFor(ModSlotSource(plugin, j));
+  for (int j = 0; j < ModPanel::kSlots; ++j)
+    heights[static_cast<size_t>(j)] = ModCardHeightFor(ModSlotSource(plugin, j));
   return heights;
 }
 
@@ -75,7 +76,8 @@ void RefreshModPanel(OrvellePlugin& plugin) {
       top += heights[j];
     }
     for (ModPanelItem& item : panel->mItems)
-      if (item.slot >= 0 && item.slot < ModPanel::kSlots) item.absoluteY = cardTops[static_cast<size_t>(item.slot)] + item.offset;
+      if (item.slot >= 0 && item.slot < ModPanel::kSlots)
+        item.absoluteY = cardTops[static_cast<size_t>(item.slot)] + item.offset;
   }
   plugin.mModPanelScroll = std::clamp(plugin.mModPanelScroll, 0.f, ScrollLimit(plugin, content, g));
   LayoutModPanel(plugin, plugin.mModPanelScroll);
@@ -114,8 +116,7 @@ void LayoutModPanel(OrvellePlugin& plugin, float offset) {
 void ScrollModPanel(OrvellePlugin& plugin, float wheel) {
   const kit::IGraphics* g = EditorGraphics(plugin);
   const float limit = ScrollLimit(plugin, ContentHeight(CardHeights(plugin)), g);
-  plugin.mModPanelScroll =
-      std::clamp(plugin.mModPanelScroll - ModPanel::kScrollPxPerWheelUnit * wheel, 0.f, limit);
+  plugin.mModPanelScroll = std::clamp(plugin.mModPanelScroll - ModPanel::kScrollPxPerWheelUnit * wheel, 0.f, limit);
   LayoutModPanel(plugin, plugin.mModPanelScroll);
 }
 

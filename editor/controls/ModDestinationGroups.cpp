@@ -9,7 +9,8 @@ namespace {
 constexpr ModDestination kPitch[] = {{"Frequency", kFrequency}};
 constexpr ModDestination kTimbre[] = {{"Brightness", kBrightness}, {"Damping", kDamping}, {"Position", kPosition}};
 constexpr ModDestination kAmplitude[] = {{"Level", kLevel}};
-constexpr ModDestination kSpatial[] = {{"Stereo Width", kStereoWidth}, {"Delay Mix", kDelayMix}, {"Reverb Mix", kReverbMix}};
+constexpr ModDestination kSpatial[] = {
+    {"Stereo Width", kStereoWidth}, {"Delay Mix", kDelayMix}, {"Reverb Mix", kReverbMix}};
 constexpr ModDestination kEngine[] = {{"Structure", kStructure},
                                       {"FM", kFM},
                                       {"Friction", kFriction},

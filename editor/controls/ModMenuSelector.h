@@ -32,7 +32,8 @@ protected:
   // A chevron pointing down whose tip lies at (x, cy + 2), halfWidth to each side.
   static void DrawChevron(kit::IGraphics& g, const kit::IColor& color, float x, float cy, float halfWidth);
   // A glyph: one polyline through points, 1.5 pixels wide.
-  static void DrawGlyph(kit::IGraphics& g, const kit::IColor& color, std::initializer_list<std::pair<float, float>> points);
+  static void DrawGlyph(kit::IGraphics& g, const kit::IColor& color,
+                        std::initializer_list<std::pair<float, float>> points);
   // A flat menu of names whose item i has tag i, checked when i is current.
   template <typename Names>
   static void FillFlatMenu(kit::IPopupMenu& menu, const Names& names, int current) {

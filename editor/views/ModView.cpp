@@ -19,8 +19,8 @@ namespace orvelle {
 
 namespace {
 
-constexpr float kSubCardOffset = 142.f;
-constexpr const char* kEnvelopeLabels[4] = {"A", "D", "S", "R"};  // the sub-card's controls start this far below the card top
+constexpr float kSubCardOffset = 142.f;  // the sub-card's controls start this far below the card top
+constexpr const char* kEnvelopeLabels[4] = {"A", "D", "S", "R"};
 
 // Attaches the cards' controls of one slot whose card starts at y (unscrolled).
 class SlotCardBuilder {

@@ -22,15 +22,16 @@ TEST_F(ModViewFixture, KnobArcsAndThePhaseDotFollowTheAudioThread) {
   renderer.NoteOn(60);
 
   int knobsOnBrightness = 0;
-  g->ForControlWithParam(kBrightness, [&](kit::IControl& c) { knobsOnBrightness += dynamic_cast<RotaryKnob*>(&c) ? 1 : 0; });
+  g->ForControlWithParam(kBrightness,
+                         [&](kit::IControl& c) { knobsOnBrightness += dynamic_cast<RotaryKnob*>(&c) ? 1 : 0; });
   ASSERT_GT(knobsOnBrightness, 0);
 
   float lastPhase = -1.f;
   bool sawHigh = false, sawLow = false;
   for (int step = 0; step < 8; ++step) {
     SCOPED_TRACE(step);
-    renderer.Render(4800 + 64 * step);  // 0.1 s and a little more each time
-    plugin.OnUITimer();                  // the editor's timer: queues, then the idle hook
+    renderer.Render(4800 + 64 * step);                     // 0.1 s and a little more each time
+    plugin.OnUITimer();                                    // the editor's timer: queues, then the idle hook
     const float sum = plugin.mModDisplayValues[1].load();  // Brightness
     ASSERT_NEAR(std::fabs(sum), 0.8f, 1e-6f) << "a square at amount 0.8";
     (sum > 0 ? sawHigh : sawLow) = true;
