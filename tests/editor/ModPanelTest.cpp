@@ -219,6 +219,18 @@ TEST_F(ModPanelFixture, AnotherViewNeitherDrawsNorHitsTheModView) {
   EXPECT_EQ(VisiblePerSlot(), (std::array<int, 5>{10, 9, 0, 0, 0}));
 }
 
+TEST_F(ModPanelFixture, TheMacroCardsButtonOnlyPlaysItsClick) {
+  SetFromHost(kMod1Source, kModSourceMacro);
+  auto* button = dynamic_cast<kit::IVButtonControl*>(SlotControl(0, 15));
+  ASSERT_NE(button, nullptr);
+  ASSERT_FALSE(button->IsHidden());
+  g->OnFrameTick(0.0);
+  Click(150, 237);  // "MIDI Learn", unscrolled (98, 220, 208, 254)
+  EXPECT_GE(button->GetAnimationProgress(), 0.0) << "the click's ripple runs";
+  EXPECT_TRUE(edited.empty());
+  EXPECT_EQ(renderer.Value(kMod1Source), kModSourceMacro);
+}
+
 TEST_F(ModPanelFixture, ThePanelRedrawsOnlyWhenItsCardsChange) {
   kit::IControl* preview = SlotControl(0, 9);
   g->DrawAll();
