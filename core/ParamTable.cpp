@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/modulation/ModTypes.h"
 #include "engine/EngineTypes.h"
 
 namespace orvelle {
@@ -21,10 +22,6 @@ constexpr std::string_view kReverbModeTexts[] = {"Misty", "Cloudy", "Stormy"};
 constexpr std::string_view kDelayModeTexts[] = {"Dual", "PingPong", "Single", "Cascade"};
 constexpr std::string_view kExciterModeTexts[] = {"Classic", "Mallet", "Plectrum", "Particles",
                                                   "Flow", "Noise", "External"};
-constexpr std::string_view kModSourceTexts[] = {"Off", "LFO", "Envelope", "Macro", "Velocity", "Pressure"};
-constexpr std::string_view kModCurveTexts[] = {"Linear", "Exponential", "Logarithmic", "S-Curve", "Stepped",
-                                               "Random Smooth", "Threshold", "Inverted", "Bipolar"};
-constexpr std::string_view kLFOShapeTexts[] = {"Sine", "Triangle", "Saw", "Square", "Random", "S&H"};
 
 // A row with its name as a printf format (%s: the slot prefix, %d: the slot number).
 struct RowTemplate {
@@ -81,12 +78,12 @@ const RowTemplate kHeadRows[] = {
 static_assert(std::size(kHeadRows) == kMod1Source);
 
 const RowTemplate kSlotRows[] = {
-  {"%s Source", E, 0, 0, 5, 1, "", kModSourceTexts},
+  {"%s Source", E, 0, 0, 5, 1, "", kModSourceNames},
   {"%s Dest", I, -1, -1, 103, 1, "", {}},
   {"%s Amount", D, 0, -1, 1, 0.01, "", {}},
-  {"%s Curve", E, 0, 0, 8, 1, "", kModCurveTexts},
+  {"%s Curve", E, 0, 0, 8, 1, "", kModCurveNames},
   {"%s LFO Rate", D, 1, kLFORateRangeHz.min, kLFORateRangeHz.max, 0.01, "Hz", {}},
-  {"%s LFO Shape", E, 0, 0, 5, 1, "", kLFOShapeTexts},
+  {"%s LFO Shape", E, 0, 0, 5, 1, "", kLFOShapeNames},
   {"%s LFO Depth", D, 1, 0, 1, 0.01, "", {}},
   {"%s LFO Retrigger", B, 0, 0, 1, 1, "", {}},
   {"%s Env A", D, 0.01, 0.001, 10, 0.001, "s", {}},

@@ -4,6 +4,8 @@
 
 #include "core/OrvellePlugin.h"
 #include "editor/EditorColors.h"
+#include "editor/EditorRefresh.h"
+#include "editor/ModPanelLayout.h"
 #include "editor/controls/GearButton.h"
 #include "editor/controls/PanelSegments.h"
 #include "editor/controls/ViewTabBar.h"
@@ -50,6 +52,14 @@ void LayoutFunc(OrvellePlugin& plugin, kit::IGraphics* graphics) {
 void InstallEditorCallbacks(OrvellePlugin& plugin) {
   plugin.mMakeGraphicsFunc = [&plugin] { return MakeEditorGraphics(plugin); };
   plugin.mLayoutFunc = [&plugin](kit::IGraphics* graphics) { LayoutFunc(plugin, graphics); };
+  // The open editor is looked up at each call, so a closed and re-opened one is never stale.
+  plugin.mEditorRefreshFunc = [&plugin](int paramIdx) {
+    if (auto* graphics = dynamic_cast<kit::IGraphics*>(plugin.GetEditorView()))
+      RefreshControlsForParam(plugin, *graphics, paramIdx);
+  };
+  plugin.mEditorIdleFunc = [&plugin] {
+    if (auto* graphics = dynamic_cast<kit::IGraphics*>(plugin.GetEditorView())) UpdateKnobModulation(plugin, *graphics);
+  };
 }
 
 void BuildEditorLayout(OrvellePlugin& plugin, kit::IGraphics& g) {
@@ -103,6 +113,8 @@ void OnViewTabSelected(const ViewSwitchClosure& closure, EViewTab tab) {
     for (int idx : **list)
       if (kit::IControl* control = g->GetControl(idx)) control->Hide(tab != view);
   }
+  // Hides again the card controls outside the panel or of another source's sub-card.
+  if (tab == kViewMod && closure.plugin) RefreshModPanel(*closure.plugin);
   g->SetAllControlsDirty();
 }
 

@@ -21,8 +21,10 @@ namespace {
 
 using kit::IRECT;
 
-enum : int { kIdxBackground, kIdxSegments, kIdxTabs, kIdxGear, kIdxFXPanel, kIdxModPanel, kIdxFirstMain };
-constexpr int kMainCount = 7;
+constexpr int kModCardControls = 5 * 17;  // the controls on the five modulation cards
+enum : int { kIdxBackground, kIdxSegments, kIdxTabs, kIdxGear, kIdxFXPanel, kIdxModPanel };
+constexpr int kIdxFirstMain = kIdxModPanel + 1 + kModCardControls;
+constexpr int kMainCount = 34;
 constexpr int kIdxKeyboard = kIdxFirstMain + kMainCount;
 
 void ExpectRect(const IRECT& got, const IRECT& want) {
