@@ -4,6 +4,7 @@
 
 #include "core/OrvellePlugin.h"
 #include "editor/EditorColors.h"
+#include "editor/EditorRefresh.h"
 #include "editor/controls/GearButton.h"
 #include "editor/controls/OrvelleAboutDialog.h"
 #include "editor/controls/PanelSegments.h"
@@ -52,6 +53,14 @@ void LayoutFunc(OrvellePlugin& plugin, kit::IGraphics* graphics) {
 void InstallEditorCallbacks(OrvellePlugin& plugin) {
   plugin.mMakeGraphicsFunc = [&plugin] { return MakeEditorGraphics(plugin); };
   plugin.mLayoutFunc = [&plugin](kit::IGraphics* graphics) { LayoutFunc(plugin, graphics); };
+  // The open editor is looked up at each call, so a closed and re-opened one is never stale.
+  plugin.mEditorRefreshFunc = [&plugin](int paramIdx) {
+    if (auto* graphics = dynamic_cast<kit::IGraphics*>(plugin.GetEditorView()))
+      RefreshControlsForParam(plugin, *graphics, paramIdx);
+  };
+  plugin.mEditorIdleFunc = [&plugin] {
+    if (auto* graphics = dynamic_cast<kit::IGraphics*>(plugin.GetEditorView())) UpdateKnobModulation(plugin, *graphics);
+  };
 }
 
 void BuildEditorLayout(OrvellePlugin& plugin, kit::IGraphics& g) {

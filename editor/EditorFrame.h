@@ -36,7 +36,8 @@ std::unique_ptr<kit::IGraphics> MakeEditorGraphics(OrvellePlugin& plugin);
 // call. A null context is ignored.
 void LayoutFunc(OrvellePlugin& plugin, kit::IGraphics* graphics);
 void BuildEditorLayout(OrvellePlugin& plugin, kit::IGraphics& graphics);
-// Stores the two callbacks above in the plug-in's editor slots.
+// Stores the two callbacks above in the plug-in's editor slots, and the editor halves of its
+// RefreshEditorForParam and IdleUpdate hooks.
 void InstallEditorCallbacks(OrvellePlugin& plugin);
 
 // Shows the chosen view's controls and hides the other two views.

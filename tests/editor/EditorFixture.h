@@ -12,6 +12,7 @@
 #include "core/OrvellePlugin.h"
 #include "editor/EditorFrame.h"
 #include "kit/graphics/IGraphics.h"
+#include "kit/graphics/ScriptedMenuPresenter.h"
 #include "tests/support/PluginRenderer.h"
 
 namespace orvelle::test {
@@ -29,12 +30,17 @@ struct EditorFixture : ::testing::Test {
   PluginRenderer renderer;
   OrvellePlugin& plugin = renderer.Plugin();
   std::unique_ptr<kit::IGraphics> g;
+  kit::ScriptedMenuPresenter menus;
 
   void SetUp() override {
     InstallEditorCallbacks(plugin);
     g = plugin.mMakeGraphicsFunc();
     plugin.AttachEditorView(g.get());
     plugin.mLayoutFunc(g.get());
+    // The shell then shows every value in its controls.
+    for (int i = 0; i < plugin.NParams(); ++i)
+      plugin.SendParameterValueFromDelegate(i, plugin.GetParam(i)->GetNormalized(), true);
+    g->SetPopupMenuPresenter(&menus);
   }
   void TearDown() override { plugin.DetachEditorView(); }
 

@@ -24,7 +24,7 @@ namespace {
 using kit::IRECT;
 
 enum : int { kIdxBackground, kIdxSegments, kIdxStrip, kIdxTabs, kIdxGear, kIdxFXPanel, kIdxModPanel, kIdxFirstMain };
-constexpr int kMainCount = 7;
+constexpr int kMainCount = 34;
 constexpr int kIdxKeyboard = kIdxFirstMain + kMainCount;
 constexpr int kIdxAbout = kIdxKeyboard + 1;
 

@@ -34,7 +34,7 @@ TEST_F(EditorFixture, EachViewShowsThePaletteInFlatAreas) {
       {"MAIN tab underline", 654, 37, kEditorColors.accent},
       {"window fill between panels", 291, 200, kEditorColors.background},
       {"window fill below the panels", 450, 556, kEditorColors.background},
-      {"MAIN panel", 150, 200, kEditorColors.sectionFill},
+      {"MAIN panel", 150, 300, kEditorColors.sectionFill},
       {"white key", 10, 630, whiteKey},
   });
 

@@ -1,0 +1,54 @@
+#include "editor/EditorRefresh.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ExciterKnobLabels.h"
+#include "core/OrvellePlugin.h"
+#include "editor/EditorTypes.h"
+#include "editor/controls/MiniKnob.h"
+#include "editor/controls/OLEDDisplay.h"
+#include "engine/EngineTypes.h"
+#include "kit/graphics/IGraphics.h"
+
+namespace orvelle {
+
+std::string_view ModelDisplayName(int modelIndex) {
+  return static_cast<unsigned>(modelIndex) < kModelTable.size() ? kModelTable[static_cast<size_t>(modelIndex)].name
+                                                                 : "Unknown";
+}
+
+void RefreshControlsForParam(OrvellePlugin& plugin, kit::IGraphics& g, int paramIdx) {
+  const double v = plugin.GetParam(paramIdx)->Value();
+  switch (paramIdx) {
+    case kModel:
+      if (auto* display = dynamic_cast<OLEDDisplay*>(g.GetControlWithTag(kTagModelDisplay)))
+        display->SetDisplayText(ModelDisplayName(static_cast<int>(v)));
+      if (kit::IControl* chord = g.GetControlWithTag(kTagChordDropdown)) chord->SetDirty(false);
+      break;
+    case kExciterMode: {
+      const ExciterKnobLabels& labels = kExciterKnobLabels[static_cast<size_t>(std::clamp(static_cast<int>(v), 0, static_cast<int>(kExciterKnobLabels.size()) - 1))];
+      if (auto* knob = dynamic_cast<MiniKnob*>(g.GetControlWithTag(kTagHardnessKnob))) knob->SetLabel(labels.hardnessKnob);
+      if (auto* knob = dynamic_cast<MiniKnob*>(g.GetControlWithTag(kTagFrictionKnob))) knob->SetLabel(labels.frictionKnob);
+      break;
+    }
+    default: break;
+  }
+}
+
+void UpdateKnobModulation(OrvellePlugin& plugin, kit::IGraphics& g) {
+  for (size_t j = 0; j < kModDisplayDestinations.size(); ++j) {
+    const int param = kModDisplayDestinations[j];
+    float x = plugin.mModDisplayValues[j].load(std::memory_order_relaxed);
+    // The sum comes in the parameter's units; only Frequency's (octaves) are not already 0..1.
+    if (param == kFrequency) x /= static_cast<float>(plugin.GetParam(param)->GetRange());
+    g.ForControlWithParam(param, [x](kit::IControl& control) {
+      auto* knob = dynamic_cast<RotaryKnob*>(&control);
+      if (!knob || !(std::fabs(x - knob->mModOffset) >= kModOffsetRedrawStep)) return;
+      knob->mModOffset = x;
+      knob->SetDirty(false);
+    });
+  }
+}
+
+} // namespace orvelle
