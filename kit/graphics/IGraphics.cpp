@@ -287,6 +287,12 @@ void IGraphics::CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT&
   mMenuPresenting = true;
   IPopupMenu* chosen = mMenuPresenter ? mMenuPresenter->Present(menu, windowAnchor) : nullptr;
   mMenuPresenting = false;
+  // Only a plain item is a choice. An entry that opens a submenu has no value of its own (its
+  // tag would read as a real one, "None" say), so an answer naming it counts as dismissed.
+  if (chosen) {
+    const IPopupMenu::Item* item = chosen->GetChosenItem();
+    if (!item || item->GetSubmenu()) chosen = nullptr;
+  }
   caller.OnPopupMenuSelection(chosen, valIdx);
 }
 

@@ -118,7 +118,8 @@ public:
   // ---- Pop-up menus and URLs
   void SetPopupMenuPresenter(IPopupMenuPresenter* presenter) { mMenuPresenter = presenter; }
   // Shows menu anchored at anchor (editor pixels) and then calls the caller's selection hook
-  // with the menu holding the choice, or null when dismissed or when no presenter is set.
+  // with the menu holding the choice, or null when dismissed or when no presenter is set. An
+  // entry that opens a submenu is never a choice.
   void CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT& anchor, int valIdx = 0);
   void SetOpenURLFunc(std::function<bool(const std::string& url)> func) { mOpenURLFunc = std::move(func); }
   bool OpenURL(const std::string& url);

@@ -264,6 +264,8 @@ TEST_F(AppWindowShell, PopupMenuReturnsTheChoiceWhenItCloses) {
     {"top-level item", -1, 1, true, false, 1},
     {"item in a submenu", 2, 0, true, true, 0},
     {"dismissed", -1, -1, false, false, -1},
+    {"entry that opens a submenu", -1, 2, false, false, -1},
+    {"item after that", -1, 0, true, false, 0},
   };
   kit::GtkMenuPresenter presenter(window->DrawingArea());
   for (const auto& row : rows) {
