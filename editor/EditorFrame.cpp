@@ -100,6 +100,7 @@ void BuildEditorLayout(OrvellePlugin& plugin, kit::IGraphics& g) {
   BuildFXView(ctx);
   BuildModView(ctx);
   BuildMainView(ctx);
+  ApplyReverbModeLabels(plugin, g, -1);
   BuildKeyboard(ctx);
 
   // Last, so it lies over everything; it shows and hides itself.

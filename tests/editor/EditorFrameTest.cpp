@@ -23,7 +23,10 @@ namespace {
 
 using kit::IRECT;
 
-enum : int { kIdxBackground, kIdxSegments, kIdxStrip, kIdxTabs, kIdxGear, kIdxFXPanel, kIdxModPanel, kIdxFirstMain };
+enum : int { kIdxBackground, kIdxSegments, kIdxStrip, kIdxTabs, kIdxGear, kIdxFXPanel };
+constexpr int kFXCount = 35;
+constexpr int kIdxModPanel = kIdxFXPanel + kFXCount;
+constexpr int kIdxFirstMain = kIdxModPanel + 1;
 constexpr int kMainCount = 34;
 constexpr int kIdxKeyboard = kIdxFirstMain + kMainCount;
 constexpr int kIdxAbout = kIdxKeyboard + 1;

@@ -40,10 +40,11 @@ std::string Describe(kit::IControl& c) {
 }
 
 struct MainView : EditorFixture {
-  int first = 0;  // index of the first MAIN control: the 34 stand just before the keyboard
+  // Index of the first MAIN control: the 34 stand just before the keyboard and the about overlay.
+  int first = 0;
   void SetUp() override {
     EditorFixture::SetUp();
-    first = g->NControls() - 1 - kMainCount;
+    first = g->NControls() - 2 - kMainCount;
   }
   template <typename T> T* Tagged(int tag) const { return dynamic_cast<T*>(g->GetControlWithTag(tag)); }
   kit::IControl* Main(int row) const { return g->GetControl(first + row - 1); }
@@ -95,7 +96,7 @@ TEST_F(MainView, EveryControlStandsAtItsRectangleWithItsParameterAndTag) {
       {typeid(MiniKnob), {793.79f, 358.9f, 874, 544}, kStereoWidth, -1, "Stereo Width +label +value accent"},
   };
   static_assert(std::size(rows) == kMainCount);
-  ASSERT_EQ(typeid(*g->GetControl(g->NControls() - 1)), typeid(kit::IVKeyboardControl));
+  ASSERT_EQ(typeid(*g->GetControl(g->NControls() - 2)), typeid(kit::IVKeyboardControl));
   for (int i = 1; i <= kMainCount; ++i) {
     const Row& row = rows[i - 1];
     SCOPED_TRACE(i);
