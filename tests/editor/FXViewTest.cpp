@@ -56,18 +56,12 @@ struct FXView : EditorFixture {
     for (int k = 0; k < 7; ++k) labels.push_back(dynamic_cast<MiniKnob&>(*FX(20 + 2 * k)).mLabel);
     return labels;
   }
-  // Shimmer knob, its display and the Freeze switch all disabled.
-  bool ShimmerAndFreezeDisabled() const {
-    bool disabled = true;
+  // The disabled states of the Shimmer knob, its display and the Freeze switch.
+  std::vector<bool> ShimmerAndFreezeDisabled() const {
+    std::vector<bool> disabled;
     for (int param : {kReverbShimmer, kReverbFreeze})
-      for (kit::IControl* c : Bound(param)) disabled = disabled && c->IsDisabled();
+      for (kit::IControl* c : Bound(param)) disabled.push_back(c->IsDisabled());
     return disabled;
-  }
-  bool ShimmerAndFreezeEnabled() const {
-    bool enabled = true;
-    for (int param : {kReverbShimmer, kReverbFreeze})
-      for (kit::IControl* c : Bound(param)) enabled = enabled && !c->IsDisabled();
-    return enabled;
   }
 };
 
@@ -125,7 +119,7 @@ TEST_F(FXView, EveryControlStandsAtItsRectangleWithItsParameter) {
 
 TEST_F(FXView, ReverbLabelsAndShimmerFreezeFollowTheMode) {
   EXPECT_EQ(ReverbLabels(), (std::vector<std::string>{"SIZE", "DAMP", "PRE-DLY", "TONE", "DIFFUSE", "SHIMMER", "MIX"}));
-  EXPECT_TRUE(ShimmerAndFreezeDisabled());
+  EXPECT_EQ(ShimmerAndFreezeDisabled(), std::vector<bool>(3, true));
   struct Row {
     int mode;
     std::vector<std::string> labels;  // of Size, Damping, Width
@@ -143,8 +137,7 @@ TEST_F(FXView, ReverbLabelsAndShimmerFreezeFollowTheMode) {
     EXPECT_EQ(plugin.GetParam(kReverbMode)->Value(), row.mode);
     const std::vector<std::string> labels = ReverbLabels();
     EXPECT_EQ((std::vector<std::string>{labels[0], labels[1], labels[4]}), row.labels);
-    EXPECT_EQ(ShimmerAndFreezeEnabled(), row.shimmerAndFreeze);
-    EXPECT_EQ(ShimmerAndFreezeDisabled(), !row.shimmerAndFreeze);
+    EXPECT_EQ(ShimmerAndFreezeDisabled(), std::vector<bool>(3, !row.shimmerAndFreeze));
   }
   // Stormy: the Freeze switch now takes a press.
   Click(110, 498);
@@ -157,7 +150,7 @@ TEST_F(FXView, ReverbLabelsAndShimmerFreezeFollowTheMode) {
   ApplyReverbModeLabels(plugin, *g, 1);
   ApplyReverbModeLabels(plugin, *g, -1);
   EXPECT_EQ(ReverbLabels()[0], "SIZE");
-  EXPECT_TRUE(ShimmerAndFreezeEnabled());
+  EXPECT_EQ(ShimmerAndFreezeDisabled(), std::vector<bool>(3, false));
 }
 
 // A factory preset (every one uses Misty) applied on the audio thread relabels the knobs at the
@@ -171,7 +164,7 @@ TEST_F(FXView, APresetBringsTheReverbLabelsAlong) {
   plugin.OnUITimer();
   EXPECT_EQ(ReverbLabels()[0], "SIZE");
   EXPECT_EQ(ReverbLabels()[1], "DAMP");
-  EXPECT_TRUE(ShimmerAndFreezeDisabled());
+  EXPECT_EQ(ShimmerAndFreezeDisabled(), std::vector<bool>(3, true));
 }
 
 TEST_F(FXView, TimeRightIsDisabledWhileLinked) {
