@@ -207,6 +207,61 @@ TEST_F(AppWindowShell, LosingFocusEndsTheNotesOfHeldKeys) {
   EXPECT_EQ(told.size(), 2u);
 }
 
+// Reports itself dirty at every frame, as the header's tab bar does; a blinking one also
+// changes colour at every drawing.
+class FrameDirtyControl final : public kit::IControl {
+public:
+  FrameDirtyControl(const kit::IRECT& r, bool blinks) : kit::IControl(r), mBlinks(blinks) {}
+  void Draw(kit::IGraphics& g) override {
+    ++draws;
+    const bool red = mBlinks && draws % 2 == 0;
+    g.FillRect(red ? kit::IColor(255, 200, 0, 0) : kit::IColor(255, 0, 0, 200), GetRECT());
+  }
+  bool IsDirty() override { return true; }
+  int draws = 0;
+
+private:
+  bool mBlinks;
+};
+
+// The clip of every repaint of the drawing area, i.e. the part of the window repainted.
+struct RepaintLog {
+  GtkWidget* area;
+  std::vector<GdkRectangle> clips;
+};
+
+gboolean RecordRepaint(GSignalInvocationHint*, guint n, const GValue* params, gpointer data) {
+  auto* log = static_cast<RepaintLog*>(data);
+  GdkRectangle clip;
+  if (n >= 2 && g_value_get_object(&params[0]) == log->area &&
+      gdk_cairo_get_clip_rectangle(static_cast<cairo_t*>(g_value_get_boxed(&params[1])), &clip))
+    log->clips.push_back(clip);
+  return TRUE; // stay installed
+}
+
+TEST_F(AppWindowShell, OnlyWhatChangedIsRepainted) {
+  auto* blinking = new FrameDirtyControl({100.f, 100.f, 140.f, 120.f}, true);
+  auto* steady = new FrameDirtyControl({300.f, 300.f, 400.f, 340.f}, false);
+  graphics->AttachControl(blinking);
+  graphics->AttachControl(steady);
+  PumpFor(100); // their first drawing shows them
+  RepaintLog log{window->DrawingArea(), {}};
+  const guint drawSignal = g_signal_lookup("draw", GTK_TYPE_WIDGET);
+  const gulong hook = g_signal_add_emission_hook(drawSignal, 0, RecordRepaint, &log, nullptr);
+  const int steadyDraws = steady->draws;
+  PumpFor(300);
+  g_signal_remove_emission_hook(drawSignal, hook);
+  EXPECT_GT(steady->draws - steadyDraws, 5) << "both are redrawn at every frame";
+  ASSERT_FALSE(log.clips.empty()) << "the blinking control is repainted";
+  for (const GdkRectangle& c : log.clips) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " " << c.width << " x " << c.height);
+    EXPECT_GE(c.x, 100);
+    EXPECT_GE(c.y, 100);
+    EXPECT_LE(c.x + c.width, 140);
+    EXPECT_LE(c.y + c.height, 120);
+  }
+}
+
 TEST_F(AppWindowShell, AcceleratorRunsItsCommandAndSwallowedShortcutDoesNothing) {
   Key(GDK_KEY_e, GDK_CONTROL_MASK, GDK_KEY_PRESS);
   Key(GDK_KEY_e, GDK_CONTROL_MASK, GDK_KEY_RELEASE);
