@@ -125,12 +125,25 @@ choose_last_factory_preset() {
   [ -n "$wid" ] || fail "no application window"
   local WIDTH HEIGHT X Y SCREEN WINDOW
   eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$wid")"
+  # The open menu maps windows of its own.
+  visible() { DISPLAY="$display" xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l; }
+  local before
+  before=$(visible)
   DISPLAY="$display" xdotool mousemove --window "$wid" 70 $((HEIGHT - 640 + 20)) click 1
-  sleep 1
+  for _ in $(seq 100); do
+    [ "$(visible)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  [ "$(visible)" -gt "$before" ] || fail "the preset menu did not open"
+  sleep 0.3
   local keys=()
   for _ in $(seq 16); do keys+=(Down); done
   DISPLAY="$display" xdotool key --delay 60 "${keys[@]}" Right Return
-  sleep 0.5
+  for _ in $(seq 100); do
+    [ "$(visible)" -le "$before" ] && break
+    sleep 0.1
+  done
+  [ "$(visible)" -le "$before" ] || fail "the preset menu did not close"
   touch "$work/start"
 }
 [ "$scenario" = preset-menu ] && choose_last_factory_preset
