@@ -24,6 +24,21 @@ struct KnobSpec {
   int tag = -1;
 };
 
+// Three labelled knobs with value pills side by side over [left, right], the last ending at right.
+template <typename Knob>
+void AttachKnobRow(EditorLayoutContext& ctx, float left, float right, float top, float bottom, const kit::IColor& color,
+                   const KnobSpec (&knobs)[3]) {
+  const float width = (right - left - 8.f) / 3.f;
+  for (int k = 0; k < 3; ++k) {
+    const float x = left + static_cast<float>(k) * (width + 4.f);
+    const KnobSpec& spec = knobs[k];
+    ctx.AttachToView(ctx.main,
+                     new Knob(kit::IRECT(x, top, k == 2 ? right : x + width, bottom), spec.param, color, spec.label,
+                              true, true),
+                     false, spec.tag);
+  }
+}
+
 } // namespace
 
 void BuildMainView(EditorLayoutContext& ctx) {
@@ -48,17 +63,6 @@ void BuildMainView(EditorLayoutContext& ctx) {
   auto attach = [&](kit::IControl* control, int tag = -1) { ctx.AttachToView(ctx.main, control, false, tag); };
   auto text = [&](const kit::IRECT& r, const char* str, const kit::IText& style) {
     attach(new kit::ITextControl(r, str, style));
-  };
-  // Three labelled knobs with value pills side by side over [left, right], the last ending at right.
-  auto knobRow = [&]<typename Knob>(float left, float right, float top, float bottom, const kit::IColor& color,
-                                    const KnobSpec (&knobs)[3]) {
-    const float width = (right - left - 8.f) / 3.f;
-    for (int k = 0; k < 3; ++k) {
-      const float x = left + static_cast<float>(k) * (width + 4.f);
-      const KnobSpec& spec = knobs[k];
-      attach(new Knob(kit::IRECT(x, top, k == 2 ? right : x + width, bottom), spec.param, color, spec.label, true, true),
-             spec.tag);
-    }
   };
   // A heading, a large knob of side `size` centred in the half [left, right], and its value display.
   auto headedKnob = [&](float left, float right, float half, float size, const char* heading, int param,
@@ -93,7 +97,7 @@ void BuildMainView(EditorLayoutContext& ctx) {
   attach(new ChordDropdown(kit::IRECT(a + v + 4.f, bodyTop + 92.f, b, bodyTop + 128.f), kChord), kTagChordDropdown);
   attach(new ExciterModeDropdown(kit::IRECT(a, row2Top + 12.f, b, row2Top + 40.f), kExciterMode),
          kTagExciterModeDropdown);
-  knobRow.operator()<MiniKnob>(a, b, row2Top + 44.f, row2Bottom - 14.f, kEditorColors.accent,
+  AttachKnobRow<MiniKnob>(ctx, a, b, row2Top + 44.f, row2Bottom - 14.f, kEditorColors.accent,
                                {{kFM, "FM"},
                                 {kImpactHardness, "Hardness", kTagHardnessKnob},
                                 {kFriction, "Friction", kTagFrictionKnob}});
@@ -105,7 +109,7 @@ void BuildMainView(EditorLayoutContext& ctx) {
   const float s = std::min(row1Height - 80.f, h - 16.f);
   headedKnob(c, c + h, h, s, "FREQUENCY", kFrequency, kEditorColors.accent, nullptr);
   headedKnob(c + h, d, h, s, "STRUCTURE", kStructure, kEditorColors.accent, nullptr);
-  knobRow.operator()<MacroKnob>(c, d, row2Top + 14.f, row2Bottom - 8.f, kEditorColors.accent,
+  AttachKnobRow<MacroKnob>(ctx, c, d, row2Top + 14.f, row2Bottom - 8.f, kEditorColors.accent,
                                 {{kBrightness, "BRIGHTNESS"}, {kDamping, "DAMPING"}, {kPosition, "POSITION"}});
 
   // Column 3: the two mixes over structure envelope, level and stereo width.
@@ -115,7 +119,7 @@ void BuildMainView(EditorLayoutContext& ctx) {
   const float s3 = std::min(row1Height - 80.f, h3 - 16.f);
   headedKnob(c3, c3 + h3, h3, s3, "DELAY MIX", kDelayMix, kEditorColors.mutedAccent, "%");
   headedKnob(c3 + h3, d3, h3, s3, "REVERB MIX", kReverbMix, kEditorColors.mutedAccent, "%");
-  knobRow.operator()<MiniKnob>(c3, d3, row2Top + 14.f, row2Bottom - 8.f, kEditorColors.accent,
+  AttachKnobRow<MiniKnob>(ctx, c3, d3, row2Top + 14.f, row2Bottom - 8.f, kEditorColors.accent,
                                {{kStructureEnvelope, "Structure Env"}, {kLevel, "Level"}, {kStereoWidth, "Stereo Width"}});
 }
 

@@ -57,6 +57,21 @@ TEST_F(EditorFixture, EachViewShowsThePaletteInFlatAreas) {
   });
 }
 
+// Flat fills of the MAIN controls at the defaults, away from their texts: what the screenshot
+// shows at start.
+TEST_F(EditorFixture, MainControlsShowTheirColoursAtTheDefaults) {
+  g->DrawAll();
+  ExpectProbes(*this, {
+      {"MODEL display, below its label and left of the name", 40, 125, kEditorColors.oledFill},
+      {"Frequency display, left of its value", 334, 245, kEditorColors.oledFill},
+      {"Delay Mix display", 649, 228, kEditorColors.oledFill},
+      {"chord box, inactive with the Modal model", 165, 184, IColor(255, 16, 16, 18)},
+      {"exciter-mode box, active", 31, 371, IColor(255, 21, 21, 24)},
+      {"FM value pill, left of its value", 44, 530, kEditorColors.valuePill},
+      {"Damping value pill", 425, 535, kEditorColors.valuePill},
+  });
+}
+
 TEST_F(EditorFixture, ColumnTitlesAreDrawnInsideTheirRectangles) {
   g->DrawAll();
   int ink = 0;
