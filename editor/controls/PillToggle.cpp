@@ -34,8 +34,8 @@ void PillToggle::Draw(kit::IGraphics& g) {
     g.DrawLine(kEditorColors.frameLine, m, r.T + 4.f, m, r.B - 4.f, 1.f);
     const kit::IText lit(kLabelSize, kEditorColors.brightText, kFontMono);
     const kit::IText unlit(kLabelSize, kEditorColors.inactive, kFontMono);
-    g.DrawText(on ? unlit : lit, mLeftLabel ? mLeftLabel : "", kit::IRECT(r.L, r.T, m, r.B));
-    g.DrawText(on ? lit : unlit, mRightLabel ? mRightLabel : "", kit::IRECT(m, r.T, r.R, r.B));
+    g.DrawText(on ? unlit : lit, mLeftLabel, kit::IRECT(r.L, r.T, m, r.B));
+    g.DrawText(on ? lit : unlit, mRightLabel, kit::IRECT(m, r.T, r.R, r.B));
   });
 }
 

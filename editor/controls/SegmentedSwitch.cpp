@@ -44,8 +44,7 @@ void SegmentedSwitch::Draw(kit::IGraphics& g) {
     for (int i = 1; i < n; ++i) g.DrawLine(kEditorColors.frameLine, segmentLeft(i), r.T + 4.f, segmentLeft(i), r.B - 4.f, 1.f);
     for (int i = 0; i < n; ++i) {
       const kit::IText text(kLabelSize, i == sel ? kEditorColors.brightText : kEditorColors.inactive, kFontMono);
-      g.DrawText(text, mLabels[static_cast<size_t>(i)] ? mLabels[static_cast<size_t>(i)] : "",
-                 kit::IRECT(segmentLeft(i), r.T, segmentLeft(i + 1), r.B));
+      g.DrawText(text, mLabels[static_cast<size_t>(i)], kit::IRECT(segmentLeft(i), r.T, segmentLeft(i + 1), r.B));
     }
   });
 }

@@ -160,10 +160,10 @@ void IGraphics::DrawRegion() {
     r = IRECT(static_cast<float>(std::floor(r.L * s) / s), static_cast<float>(std::floor(r.T * s) / s),
               static_cast<float>(std::ceil(r.R * s) / s), static_cast<float>(std::ceil(r.B * s) / s));
 
-  std::vector<PixelBox> boxes;
+  mDirtyBoxes.clear();
   if (!mAllDirty) {
-    for (const IRECT& r : mDirtyRects) boxes.push_back(ToPixelBox(r));
-    SavePixels(boxes);
+    for (const IRECT& r : mDirtyRects) mDirtyBoxes.push_back(ToPixelBox(r));
+    SavePixels();
   }
 
   mContext = cairo_create(mSurface);
@@ -198,7 +198,7 @@ void IGraphics::DrawRegion() {
   if (mAllDirty)
     mUpdatedAreas.assign(1, IRECT(0.f, 0.f, static_cast<float>(WindowWidth()), static_cast<float>(WindowHeight())));
   else
-    CollectChangedAreas(boxes);
+    CollectChangedAreas();
 }
 
 IGraphics::PixelBox IGraphics::ToPixelBox(const IRECT& r) const {
@@ -209,15 +209,16 @@ IGraphics::PixelBox IGraphics::ToPixelBox(const IRECT& r) const {
   return {px(r.L, w), px(r.T, h), px(r.R, w), px(r.B, h)};
 }
 
-void IGraphics::SavePixels(const std::vector<PixelBox>& boxes) {
+void IGraphics::SavePixels() {
+  cairo_surface_flush(mSurface);
   const unsigned char* data = cairo_image_surface_get_data(mSurface);
   if (!data) return;
   const int stride = cairo_image_surface_get_stride(mSurface);
   size_t total = 0;
-  for (const PixelBox& b : boxes) total += static_cast<size_t>(std::max(b.x1 - b.x0, 0)) * std::max(b.y1 - b.y0, 0);
+  for (const PixelBox& b : mDirtyBoxes) total += static_cast<size_t>(std::max(b.x1 - b.x0, 0)) * std::max(b.y1 - b.y0, 0);
   mPixelsBefore.resize(total);
   uint32_t* out = mPixelsBefore.data();
-  for (const PixelBox& b : boxes) {
+  for (const PixelBox& b : mDirtyBoxes) {
     const int w = b.x1 - b.x0;
     if (w <= 0) continue;
     for (int y = b.y0; y < b.y1; ++y, out += w)
@@ -225,12 +226,12 @@ void IGraphics::SavePixels(const std::vector<PixelBox>& boxes) {
   }
 }
 
-void IGraphics::CollectChangedAreas(const std::vector<PixelBox>& boxes) {
+void IGraphics::CollectChangedAreas() {
   const unsigned char* data = cairo_image_surface_get_data(mSurface);
   if (!data) return;
   const int stride = cairo_image_surface_get_stride(mSurface);
   const uint32_t* before = mPixelsBefore.data();
-  for (const PixelBox& b : boxes) {
+  for (const PixelBox& b : mDirtyBoxes) {
     const int w = b.x1 - b.x0;
     if (w <= 0) continue;
     int x0 = b.x1, x1 = b.x0, y0 = b.y1, y1 = b.y0;  // the changed pixels' box, empty so far

@@ -188,9 +188,9 @@ private:
     int x0, y0, x1, y1;
   };
   PixelBox ToPixelBox(const IRECT& editorRect) const;
-  void SavePixels(const std::vector<PixelBox>& boxes);
-  // Adds to mUpdatedAreas the part of each box whose pixels differ from the saved ones.
-  void CollectChangedAreas(const std::vector<PixelBox>& boxes);
+  void SavePixels();  // of mDirtyBoxes, into mPixelsBefore
+  // Adds to mUpdatedAreas the part of each dirty box whose pixels differ from the saved ones.
+  void CollectChangedAreas();
   float ToEditor(float windowCoord) const { return windowCoord / mDrawScale; }
   IControl* ControlAt(float x, float y) const;  // editor pixels; skips hidden, disabled, ignoring
   void SetColor(const IColor& color);
@@ -219,6 +219,7 @@ private:
   static constexpr size_t kMaxDirtyRects = 64;
   std::vector<IRECT> mDirtyRects;
   std::vector<IRECT> mUpdatedAreas;
+  std::vector<PixelBox> mDirtyBoxes;
   std::vector<uint32_t> mPixelsBefore;  // the dirty boxes' pixels before a redraw, row by row
   double mNowMs = 0.0;
 
