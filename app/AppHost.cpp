@@ -187,8 +187,11 @@ bool AppHost::OpenAudioStream(std::optional<uint32_t> inputId, uint32_t outputId
   mCarryInput.assign(static_cast<size_t>(openedInputs) * kHostBlockSize, 0.0);
   mCarryOutput.assign(static_cast<size_t>(pluginOutputs) * kHostBlockSize, 0.0);
 
-  if (!mDriver->StartStream())
+  mPlugin->SetAudioRunning(true);
+  if (!mDriver->StartStream()) {
+    mPlugin->SetAudioRunning(false);
     return false;
+  }
   mActiveSettings = mCurrentSettings;
   return true;
 }
@@ -204,6 +207,7 @@ void AppHost::CloseStream() {
     mDriver->AbortStream();
   }
   mDriver->CloseStream();
+  mPlugin->SetAudioRunning(false);
 }
 
 bool AppHost::CreateMidiPorts() {

@@ -56,11 +56,12 @@ public:
   // Reads a preset file and asks the audio thread to apply it; false (nothing changed) when the
   // file cannot be used.
   bool LoadPresetFile(const std::string& path);
-  // Asks the audio thread to fade out, apply factory preset index and fade back in. An index
-  // outside the factory table is refused.
+  // Asks the audio thread to fade out, apply factory preset index and fade back in; with no
+  // stream running it is applied at once. An index outside the factory table is refused.
   void RequestFactoryPreset(int index);
   // Hands a state payload to the audio thread and asks it to fade out, apply it and fade back
-  // in. A payload still waiting is replaced. Never waits for the audio thread; returns true.
+  // in; with no stream running it is applied at once. A payload still waiting is replaced.
+  // Never waits for the audio thread; returns true.
   bool RequestPresetState(const kit::IByteChunk& state);
   // A state payload waits to be applied (any thread).
   bool PresetStatePending() const;
@@ -118,8 +119,10 @@ public:
   std::function<void()> mEditorIdleFunc;
 
 private:
-  // Audio thread, in the frame whose fade gain fell below the apply threshold.
+  // Audio thread, in the frame whose fade gain fell below the apply threshold; UI thread while
+  // no stream runs.
   void ApplyPendingPreset();
+  void ApplyPresetWithoutAudio();
   float ParamValue(int paramIdx) const { return static_cast<float>(GetParam(paramIdx)->Value()); }
   void SendValueToEditor(int paramIdx);
 };

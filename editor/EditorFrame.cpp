@@ -7,7 +7,9 @@
 #include "editor/EditorRefresh.h"
 #include "editor/ModPanelLayout.h"
 #include "editor/controls/GearButton.h"
+#include "editor/controls/OrvelleAboutDialog.h"
 #include "editor/controls/PanelSegments.h"
+#include "editor/controls/PresetStrip.h"
 #include "editor/controls/ViewTabBar.h"
 #include "editor/views/EditorLayoutContext.h"
 #include "kit/graphics/IControl.h"
@@ -84,18 +86,37 @@ void BuildEditorLayout(OrvellePlugin& plugin, kit::IGraphics& g) {
                           std::make_shared<std::vector<int>>(), std::make_shared<std::vector<int>>()};
   const EditorGeometry& geo = ctx.geometry;
 
-  // Header: preset strip slot (22, 8, 362.8, 32), view tabs and gear button.
+  // Header: preset strip, view tabs and gear button.
+  g.AttachControl(new PresetStrip(kit::IRECT(geo.contentLeft + 8.f, geo.T + 8.f, geo.contentLeft + 0.4f * geo.contentWidth,
+                                             geo.headerBottom - 8.f),
+                                  &plugin));
   const ViewSwitchClosure closure{&plugin, &g, ctx.main, ctx.fx, ctx.mod};
   g.AttachControl(new ViewTabBar(kit::IRECT(geo.contentRight - 272.f, geo.T + 4.f, geo.contentRight - 32.f,
                                             geo.headerBottom - 2.f),
                                  [closure](EViewTab tab) { OnViewTabSelected(closure, tab); }, kViewMain));
   g.AttachControl(new GearButton(kit::IRECT(geo.contentRight - 28.f, geo.T + 8.f, geo.contentRight - 4.f, geo.T + 32.f),
-                                 nullptr, nullptr));
+                                 [&plugin] { OpenAboutFunc(plugin); },
+                                 [&plugin] { return AboutVisibleFunc(plugin); }));
 
   BuildFXView(ctx);
   BuildModView(ctx);
   BuildMainView(ctx);
+  ApplyReverbModeLabels(plugin, g, -1);
   BuildKeyboard(ctx);
+
+  // Last, so it lies over everything; it shows and hides itself.
+  auto* about = new OrvelleAboutDialog(bounds, kProductInfo, nullptr);
+  g.AttachControl(about);
+  about->Hide(true);
+  plugin.mAboutDialog = about;
+}
+
+bool AboutVisibleFunc(const OrvellePlugin& plugin) {
+  return plugin.mAboutDialog && !plugin.mAboutDialog->IsHidden();
+}
+
+void OpenAboutFunc(OrvellePlugin& plugin) {
+  if (plugin.mAboutDialog) plugin.mAboutDialog->Show(OrvelleAboutDialog::kPageAbout);
 }
 
 void OnViewTabSelected(const ViewSwitchClosure& closure, EViewTab tab) {

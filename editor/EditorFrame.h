@@ -43,6 +43,11 @@ void InstallEditorCallbacks(OrvellePlugin& plugin);
 // Shows the chosen view's controls and hides the other two views.
 void OnViewTabSelected(const ViewSwitchClosure& closure, EViewTab tab);
 
+// The gear button's functions: the about overlay is shown (it exists and is not hidden), and
+// open it on its About page (nothing without an overlay).
+bool AboutVisibleFunc(const OrvellePlugin& plugin);
+void OpenAboutFunc(OrvellePlugin& plugin);
+
 // A per-control function that sets the control's disabled state (for ForControlWithParam).
 std::function<void(kit::IControl&)> SetDisabledFunc(bool disabled);
 

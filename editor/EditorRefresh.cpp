@@ -5,8 +5,10 @@
 
 #include "core/ExciterKnobLabels.h"
 #include "core/OrvellePlugin.h"
+#include "editor/EditorFrame.h"
 #include "editor/EditorTypes.h"
 #include "editor/ModPanelLayout.h"
+#include "editor/ReverbModeLabels.h"
 #include "editor/controls/MiniKnob.h"
 #include "editor/controls/OLEDDisplay.h"
 #include "engine/EngineTypes.h"
@@ -33,12 +35,34 @@ void RefreshControlsForParam(OrvellePlugin& plugin, kit::IGraphics& g, int param
       if (auto* knob = dynamic_cast<MiniKnob*>(g.GetControlWithTag(kTagFrictionKnob))) knob->SetLabel(labels.frictionKnob);
       break;
     }
+    case kReverbMode: ApplyReverbModeLabels(plugin, g, static_cast<int>(v)); break;
+    case kDelayLinkLR: ApplyDelayLinkState(plugin, g); break;
     default:
       // A slot's Source sets its card's height.
       if (paramIdx >= kMod1Source && paramIdx < kDelaySync && (paramIdx - kMod1Source) % kModSlotStride == kModSlotSource)
         RefreshModPanel(plugin);
       break;
   }
+}
+
+void ApplyDelayLinkState(OrvellePlugin& plugin, kit::IGraphics& g) {
+  g.ForControlWithParam(kDelayTimeR, SetDisabledFunc(plugin.GetParam(kDelayLinkLR)->Value() >= 0.5));
+}
+
+void ApplyReverbModeLabels(OrvellePlugin& plugin, kit::IGraphics& g, int mode) {
+  if (mode < 0) mode = static_cast<int>(plugin.GetParam(kReverbMode)->Value());
+  const ReverbModeLabels& row = kReverbModeLabels[static_cast<size_t>(std::clamp(mode, 0, static_cast<int>(kReverbModeLabels.size()) - 1))];
+  g.ForControlWithParam(kReverbSize, RelabelKnobFunc(row.size));
+  g.ForControlWithParam(kReverbDamping, RelabelKnobFunc(row.damping));
+  g.ForControlWithParam(kReverbWidth, RelabelKnobFunc(row.width));
+  g.ForControlWithParam(kReverbShimmer, SetDisabledFunc(!row.shimmerAndFreeze));
+  g.ForControlWithParam(kReverbFreeze, SetDisabledFunc(!row.shimmerAndFreeze));
+}
+
+std::function<void(kit::IControl&)> RelabelKnobFunc(std::string_view label) {
+  return [label = std::string(label)](kit::IControl& control) {
+    if (auto* knob = dynamic_cast<MiniKnob*>(&control)) knob->SetLabel(label);
+  };
 }
 
 void UpdateKnobModulation(OrvellePlugin& plugin, kit::IGraphics& g) {

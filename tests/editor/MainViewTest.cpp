@@ -18,6 +18,7 @@
 #include "kit/graphics/controls/ITextControl.h"
 #include "kit/graphics/controls/IVKeyboardControl.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/LayoutExpectations.h"
 
 namespace orvelle::test {
 namespace {
@@ -26,24 +27,12 @@ using kit::IRECT;
 
 constexpr int kMainCount = 34;
 
-// What a control shows besides its rectangle: a static text with its font and size, a knob's
-// label with its flags and colour, a display's label, unit and text size.
-std::string Describe(kit::IControl& c) {
-  if (auto* t = dynamic_cast<kit::ITextControl*>(&c))
-    return t->GetStr() + " | " + t->GetText().mFont + " " + std::to_string(static_cast<int>(t->GetText().mSize));
-  if (auto* k = dynamic_cast<RotaryKnob*>(&c))
-    return k->mLabel + (k->mShowLabel ? " +label" : "") + (k->mShowValue ? " +value" : "") +
-           (k->mColor == kEditorColors.mutedAccent ? " muted" : k->mColor == kEditorColors.accent ? " accent" : " ?");
-  if (auto* d = dynamic_cast<OLEDDisplay*>(&c))
-    return d->mLabel + " | " + d->mUnit + " | " + std::to_string(static_cast<int>(d->mFontSize));
-  return {};
-}
-
 struct MainView : EditorFixture {
-  int first = 0;  // index of the first MAIN control: the 34 stand just before the keyboard
+  // Index of the first MAIN control: the 34 stand just before the keyboard and the about overlay.
+  int first = 0;
   void SetUp() override {
     EditorFixture::SetUp();
-    first = g->NControls() - 1 - kMainCount;
+    first = g->NControls() - 2 - kMainCount;
   }
   template <typename T> T* Tagged(int tag) const { return dynamic_cast<T*>(g->GetControlWithTag(tag)); }
   kit::IControl* Main(int row) const { return g->GetControl(first + row - 1); }
@@ -95,20 +84,13 @@ TEST_F(MainView, EveryControlStandsAtItsRectangleWithItsParameterAndTag) {
       {typeid(MiniKnob), {793.79f, 358.9f, 874, 544}, kStereoWidth, -1, "Stereo Width +label +value accent"},
   };
   static_assert(std::size(rows) == kMainCount);
-  ASSERT_EQ(typeid(*g->GetControl(g->NControls() - 1)), typeid(kit::IVKeyboardControl));
+  ASSERT_EQ(typeid(*g->GetControl(g->NControls() - 2)), typeid(kit::IVKeyboardControl));
   for (int i = 1; i <= kMainCount; ++i) {
     const Row& row = rows[i - 1];
     SCOPED_TRACE(i);
     kit::IControl* c = Main(i);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(typeid(*c), row.type);
-    EXPECT_NEAR(c->GetRECT().L, row.rect.L, 0.006f);
-    EXPECT_NEAR(c->GetRECT().T, row.rect.T, 0.006f);
-    EXPECT_NEAR(c->GetRECT().R, row.rect.R, 0.006f);
-    EXPECT_NEAR(c->GetRECT().B, row.rect.B, 0.006f);
-    EXPECT_EQ(c->GetParamIdx(), row.param);
-    EXPECT_EQ(c->GetTag(), row.tag);
-    EXPECT_EQ(Describe(*c), row.description);
+    ExpectLaidOut(*c, row.type, row.rect, row.param, row.tag, row.description);
     EXPECT_FALSE(c->IsHidden());
   }
   EXPECT_EQ(Tagged<OLEDDisplay>(kTagModelDisplay)->mFixedText, "Modal");

@@ -1,10 +1,11 @@
 // Plays one note into a JACK MIDI input and records what comes back, for the end-to-end test.
 //
-//   orvelle_jack_probe OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R
+//   orvelle_jack_probe OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [START_FILE]
 //
 // Registers "probe:notes" (MIDI out) and two audio inputs. Once something has connected to the
-// MIDI port and both audio ports named on the command line exist, it connects to them, waits
-// half a second, sends a note-on, records 1.5 s, sends the note-off and writes a 32-bit float
+// MIDI port and both audio ports named on the command line exist, it connects to them (and
+// prints "connected"), waits until START_FILE exists when one is named, waits half a second,
+// sends a note-on, records 1.5 s, sends the note-off and writes a 32-bit float
 // stereo WAV. Exits 0 on success, 3 when the application never showed up, 2 on JACK errors.
 
 #include <jack/jack.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -96,8 +98,8 @@ bool WaitFor(const std::function<bool()>& ready, int timeoutMs) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [START_FILE]\n", argv[0]);
     return 2;
   }
   gNote = std::atoi(argv[2]) & 0x7F;
@@ -134,6 +136,12 @@ int main(int argc, char** argv) {
     return jack_port_connected(gIn[0]) > 0 && jack_port_connected(gIn[1]) > 0;
   }, 20000);
   if (!connected) {
+    jack_client_close(client);
+    return 3;
+  }
+  std::printf("connected\n");
+  std::fflush(stdout);
+  if (argc == 6 && !WaitFor([&] { return std::filesystem::exists(argv[5]); }, 60000)) {
     jack_client_close(client);
     return 3;
   }
