@@ -6,6 +6,7 @@
 #include "editor/EditorColors.h"
 #include "editor/EditorTypes.h"
 #include "editor/controls/DisabledLayer.h"
+#include "editor/controls/FitText.h"
 #include "kit/graphics/IGraphics.h"
 
 namespace orvelle {
@@ -13,6 +14,7 @@ namespace orvelle {
 namespace {
 constexpr float kLabelBand = 32.f;  // label line and pill under the knob
 constexpr float kLabelSize = 12.f;
+constexpr float kMinLabelSize = 8.f;
 constexpr float kPillHalfWidth = 24.f;
 constexpr float kPillHeight = 16.f;
 }
@@ -52,8 +54,10 @@ void MiniKnob::DrawLabel(kit::IGraphics& g, const kit::IRECT& r) const {
   std::string upper = mLabel;
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-  g.DrawText(kit::IText(kLabelSize, kEditorColors.labelText, kFontMono, kit::EAlign::kCenter, kit::EVAlign::kTop),
-             upper, r);
+  const kit::IText style = FitText(
+      g, kit::IText(kLabelSize, kEditorColors.labelText, kFontMono, kit::EAlign::kCenter, kit::EVAlign::kTop), upper,
+      r.W(), kMinLabelSize);
+  g.DrawText(style, upper, r);
 }
 
 } // namespace orvelle

@@ -6,6 +6,7 @@
 #include "editor/EditorColors.h"
 #include "editor/EditorTypes.h"
 #include "editor/controls/DisabledLayer.h"
+#include "editor/controls/FitText.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/plugin/IParam.h"
 
@@ -16,6 +17,7 @@ constexpr float kCompactMaxHeight = 24.f;
 constexpr float kLabelScale = 0.78f;
 constexpr float kLabelShare = 0.3f;  // of the inner height, above the main text
 constexpr float kChevronInset = 9.f;
+constexpr float kMinTextSize = 8.f;
 constexpr kit::IColor kHoverFrame{45, 232, 150, 30};
 }
 
@@ -72,10 +74,12 @@ void OLEDDisplay::DrawTexts(kit::IGraphics& g, const kit::IRECT& inner, bool com
   }
   const kit::IRECT textRect = mLabel.empty() ? inner.GetPadded(compact ? -1.f : -3.f)
                                              : kit::IRECT(inner.L, labelBottom, inner.R, inner.B);
-  g.DrawText(kit::IText(mFontSize, kEditorColors.oledText, kFontMono), text, textRect);
+  // An enumerated display keeps its value text clear of the chevrons at its right edge.
+  const float room = IsEnumerated() ? textRect.W() - 4.f * kChevronInset : textRect.W();
+  g.DrawText(FitText(g, kit::IText(mFontSize, kEditorColors.oledText, kFontMono), text, room, kMinTextSize), text,
+             textRect);
 }
 
-// They may overlap the end of a long value text; nothing reserves room for them.
 void OLEDDisplay::DrawChevrons(kit::IGraphics& g) const {
   const kit::IRECT& b = GetRECT();
   const kit::IColor& chevron = mHover ? kEditorColors.oledText : kEditorColors.oledChevron;

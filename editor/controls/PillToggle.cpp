@@ -3,12 +3,15 @@
 #include "editor/EditorColors.h"
 #include "editor/EditorTypes.h"
 #include "editor/controls/DisabledLayer.h"
+#include "editor/controls/FitText.h"
 #include "kit/plugin/IParam.h"
 
 namespace orvelle {
 
 namespace {
 constexpr float kLabelSize = 14.f;
+constexpr float kMinLabelSize = 9.f;
+constexpr float kLabelMargin = 3.f;
 }
 
 bool PillToggle::IsOn() const {
@@ -34,8 +37,9 @@ void PillToggle::Draw(kit::IGraphics& g) {
     g.DrawLine(kEditorColors.frameLine, m, r.T + 4.f, m, r.B - 4.f, 1.f);
     const kit::IText lit(kLabelSize, kEditorColors.brightText, kFontMono);
     const kit::IText unlit(kLabelSize, kEditorColors.inactive, kFontMono);
-    g.DrawText(on ? unlit : lit, mLeftLabel, kit::IRECT(r.L, r.T, m, r.B));
-    g.DrawText(on ? lit : unlit, mRightLabel, kit::IRECT(m, r.T, r.R, r.B));
+    const float room = m - r.L - 2.f * kLabelMargin;
+    g.DrawText(FitText(g, on ? unlit : lit, mLeftLabel, room, kMinLabelSize), mLeftLabel, kit::IRECT(r.L, r.T, m, r.B));
+    g.DrawText(FitText(g, on ? lit : unlit, mRightLabel, room, kMinLabelSize), mRightLabel, kit::IRECT(m, r.T, r.R, r.B));
   });
 }
 
