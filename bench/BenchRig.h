@@ -5,6 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace orvelle::bench {
@@ -22,6 +26,26 @@ inline std::vector<float> Noise(int frames) {
   }
   return x;
 }
+
+// A preset root of its own for the lifetime of the object, so a benchmark that builds the
+// plug-in never touches the user's preset folders.
+class TempPresetRoot {
+public:
+  TempPresetRoot() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/orvelle-benchXXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) mDir = pattern;
+    setenv("LOCALAPPDATA", mDir.c_str(), 1);
+  }
+  TempPresetRoot(const TempPresetRoot&) = delete;
+  TempPresetRoot& operator=(const TempPresetRoot&) = delete;
+  ~TempPresetRoot() {
+    std::error_code ec;
+    if (!mDir.empty()) std::filesystem::remove_all(mDir, ec);
+  }
+
+private:
+  std::string mDir;
+};
 
 // Starts `sounding` notes (48, 53, ...), renders one block, then times host blocks with a new
 // note every quarter second.
