@@ -1,4 +1,4 @@
-#include "engine/dsp/SoftLimiter.h"
+#include "dsp/SoftLimiter.h"
 
 namespace orvelle {
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/dsp/SemitonesToRatio.h"
+#include "dsp/SemitonesToRatio.h"
 
-#include "engine/dsp/ConstexprMath.h"
+#include "dsp/ConstexprMath.h"
 
 namespace orvelle {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/dsp/NoteSmoother.h"
+#include "dsp/NoteSmoother.h"
 
 namespace orvelle {
 

@@ -5,8 +5,8 @@
 // early-reflection path and two more diffusers, folded back to stereo, band-limited and mixed with
 // the dry input. Works on blocks; every setting glides over 20 ms, and a room change crossfades
 // between the old and new sets of delay lengths. Everything follows the real sample rate.
-#include "effects/reverb/MultichannelReverbBiquad.h"
-#include "effects/reverb/MultichannelReverbDelayLine.h"
+#include "effects/reverb/BiquadSection.h"
+#include "effects/reverb/MultiChannelDelayLine.h"
 
 #include <array>
 
@@ -71,7 +71,14 @@ public:
 
 private:
   using Frame = MultiChannelDelayLine::Frame;
+  using ModulationOffsets = std::array<double, 3>;
 
+  // The three read offsets of the feedback delays for one frame; moves the phase on.
+  ModulationOffsets NextModulationOffsets(double increment);
+  // One frame of the feedback network: reads, mixes and filters the eight delays, feeds them
+  // back with the diffused input and returns the late signal.
+  Frame RunFeedback(const ModulationOffsets& offsets, const Frame& diffused, float loopGain, bool fading,
+                    float progress);
   void RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                    const FadeSpan& span);
   void UpdateDelayLengths(double roomSamples);

@@ -1,6 +1,6 @@
-#include "effects/reverb/MultichannelReverb.h"
+#include "effects/reverb/MultiChannelReverb.h"
 
-#include "engine/dsp/ConstexprMath.h"
+#include "dsp/ConstexprMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +46,16 @@ constexpr float kSpreadCos[3] = {static_cast<float>(cm::Cos(cm::kPi / 8.0)), sta
 constexpr float kSpreadSin[3] = {static_cast<float>(cm::Sin(cm::kPi / 8.0)), static_cast<float>(cm::Sin(cm::kPi / 4.0)),
                                  static_cast<float>(cm::Sin(3.0 * cm::kPi / 8.0))};
 
+// The Householder mix of eight channels: each gets -2/8 of the sum added.
+constexpr float kHouseholderGain = -0.25f;
+// Feedback channel k is fed from channel k + 5 (mod 8).
+constexpr int kFeedbackChannelShift = 5;
+// Early reflections gain per unit of Early Level.
+constexpr double kEarlyGainPerLevel = 0.35;
+// Modulation phase step per frame per Hz of rate, against the depth in samples and the
+// square root of the room in seconds.
+constexpr double kModulationRateScale = 0.0004;
+
 // sin(120 degrees) / 2: the three modulation offsets are raised cosines 120 degrees apart.
 constexpr double kHalfSin120 = 0.43301270189;
 
@@ -88,6 +98,41 @@ void Hadamard8(Frame& g) {
 }
 
 float Lerp(double from, double to, double progress) { return static_cast<float>(from + (to - from) * progress); }
+
+// Spreads a stereo pair over four rotated channel pairs.
+Frame SpreadToChannels(float l, float r) {
+  Frame x;
+  x[0] = l;
+  x[1] = r;
+  for (int k = 1; k <= 3; ++k) {
+    x[2 * k] = kSpreadCos[k - 1] * l + kSpreadSin[k - 1] * r;
+    x[2 * k + 1] = kSpreadCos[k - 1] * r - kSpreadSin[k - 1] * l;
+  }
+  return x;
+}
+
+struct StereoPair {
+  float mLeft;
+  float mRight;
+};
+
+// Folds the channel pairs back to stereo with the inverse rotations.
+StereoPair FoldToStereo(const Frame& o) {
+  float a = o[0];
+  float b = o[1];
+  for (int k = 1; k <= 3; ++k) {
+    a += kSpreadCos[k - 1] * o[2 * k] - kSpreadSin[k - 1] * o[2 * k + 1];
+    b += kSpreadCos[k - 1] * o[2 * k + 1] + kSpreadSin[k - 1] * o[2 * k];
+  }
+  return {a, b};
+}
+
+// One frame through a line: advance, write, then read (crossfading to new lengths while fading).
+Frame PassLine(MultiChannelDelayLine& line, const Frame& in, bool fading, float progress) {
+  line.Advance();
+  line.Write(in);
+  return fading ? line.ReadCrossfaded(progress) : line.Read();
+}
 
 } // namespace
 
@@ -201,6 +246,40 @@ void MultiChannelReverb::UpdateFilters(double loopGain) {
   }
 }
 
+MultiChannelReverb::ModulationOffsets MultiChannelReverb::NextModulationOffsets(double increment) {
+  const double angle = 2.0 * cm::kPi * mModulationPhase;
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  const double depth = mModulationDepthSamples;
+  const ModulationOffsets offsets = {depth * (0.5 + 0.5 * c), depth * (0.5 - 0.25 * c + kHalfSin120 * s),
+                                     depth * (0.5 - 0.25 * c - kHalfSin120 * s)};
+  mModulationPhase += increment;
+  return offsets;
+}
+
+MultiChannelReverb::Frame MultiChannelReverb::RunFeedback(const ModulationOffsets& offsets, const Frame& diffused,
+                                                          float loopGain, bool fading, float progress) {
+  // The feedback delays are read before they advance: a tap t delays by 1 - t frames.
+  Frame f = fading ? mFeedbackDelays.ReadModulatedCrossfaded(offsets, progress) : mFeedbackDelays.ReadModulated(offsets);
+  float sum = 0.0f;
+  for (float v : f) {
+    sum += v;
+  }
+  const float householder = kHouseholderGain * sum;
+  for (int k = 0; k < 8; ++k) {
+    f[k] = mHighShelves[k].Process(mLowShelves[k].Process(f[k] + householder));
+  }
+
+  Frame feedback;
+  for (int k = 0; k < 8; ++k) {
+    const int from = (k + kFeedbackChannelShift) & 7;
+    feedback[k] = loopGain * f[from] + diffused[from];
+  }
+  mFeedbackDelays.Advance();
+  mFeedbackDelays.Write(feedback);
+  return f;
+}
+
 void MultiChannelReverb::RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                      const FadeSpan& span) {
   const bool fading = span.mStep != 0.0;
@@ -217,11 +296,11 @@ void MultiChannelReverb::RenderBlock(const float* inLeft, const float* inRight, 
   const double loopGainTo = LoopGain(mRoomSizeMs.mTo, mDecayTimeS.mTo);
   const double lateGainFrom = LateGain(loopGainFrom, mRoomSizeMs.mFrom);
   const double lateGainTo = LateGain(loopGainTo, mRoomSizeMs.mTo);
-  const double earlyGainFrom = 0.35 * mEarlyLevel.mFrom;
-  const double earlyGainTo = 0.35 * mEarlyLevel.mTo;
+  const double earlyGainFrom = kEarlyGainPerLevel * mEarlyLevel.mFrom;
+  const double earlyGainTo = kEarlyGainPerLevel * mEarlyLevel.mTo;
   UpdateFilters(loopGainTo);
-  const double increment = std::sqrt(RoomMs(mRoomSizeMs.mValue) * 0.001) * mModulationRate.mValue * 0.0004 /
-                           mModulationDepthSamples;
+  const double increment = std::sqrt(RoomMs(mRoomSizeMs.mValue) * 0.001) * mModulationRate.mValue *
+                           kModulationRateScale / mModulationDepthSamples;
 
   for (unsigned i = 0; i < span.mFrames; ++i) {
     const double progress = span.mStart + i * span.mStep;
@@ -230,79 +309,31 @@ void MultiChannelReverb::RenderBlock(const float* inLeft, const float* inRight, 
     const float lateGain = Lerp(lateGainFrom, lateGainTo, progress);
     const float earlyGain = Lerp(earlyGainFrom, earlyGainTo, progress);
 
-    // Spread the stereo pair over four rotated channel pairs.
-    const float l = lateGain * inLeft[i];
-    const float r = lateGain * inRight[i];
-    Frame x;
-    x[0] = l;
-    x[1] = r;
-    for (int k = 1; k <= 3; ++k) {
-      x[2 * k] = kSpreadCos[k - 1] * l + kSpreadSin[k - 1] * r;
-      x[2 * k + 1] = kSpreadCos[k - 1] * r - kSpreadSin[k - 1] * l;
-    }
+    const ModulationOffsets offsets = NextModulationOffsets(increment);
 
-    const double angle = 2.0 * cm::kPi * mModulationPhase;
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double depth = mModulationDepthSamples;
-    const std::array<double, 3> offsets = {depth * (0.5 + 0.5 * c), depth * (0.5 - 0.25 * c + kHalfSin120 * s),
-                                           depth * (0.5 - 0.25 * c - kHalfSin120 * s)};
-    mModulationPhase += increment;
-
-    mDiffuserA.Advance();
-    mDiffuserA.Write(x);
-    Frame h = fading ? mDiffuserA.ReadCrossfaded(p) : mDiffuserA.Read();
+    // Input diffusion: two lines, each followed by a Hadamard mix.
+    Frame h = PassLine(mDiffuserA, SpreadToChannels(lateGain * inLeft[i], lateGain * inRight[i]), fading, p);
     Hadamard8(h);
-    mDiffuserB.Advance();
-    mDiffuserB.Write(h);
-    h = fading ? mDiffuserB.ReadCrossfaded(p) : mDiffuserB.Read();
+    h = PassLine(mDiffuserB, h, fading, p);
     Hadamard8(h);
 
-    // The feedback delays are read before they advance: a tap t delays by 1 - t frames.
-    Frame f = fading ? mFeedbackDelays.ReadModulatedCrossfaded(offsets, p) : mFeedbackDelays.ReadModulated(offsets);
-    float sum = 0.0f;
-    for (float v : f) {
-      sum += v;
-    }
-    const float householder = -0.25f * sum;
-    for (int k = 0; k < 8; ++k) {
-      f[k] = mHighShelves[k].Process(mLowShelves[k].Process(f[k] + householder));
-    }
+    const Frame f = RunFeedback(offsets, h, loopGain, fading, p);
 
-    Frame feedback;
-    for (int k = 0; k < 8; ++k) {
-      const int from = (k + 5) & 7;
-      feedback[k] = loopGain * f[from] + h[from];
-    }
-    mFeedbackDelays.Advance();
-    mFeedbackDelays.Write(feedback);
-
-    mEarlyDelays.Advance();
-    mEarlyDelays.Write(h);
-    Frame e = fading ? mEarlyDelays.ReadCrossfaded(p) : mEarlyDelays.Read();
+    Frame e = PassLine(mEarlyDelays, h, fading, p);
     Hadamard8(e);
 
+    // Output diffusion of the late and early sum.
     Frame o;
     for (int k = 0; k < 8; ++k) {
       o[k] = f[k] + earlyGain * e[k];
     }
-    mDiffuserC.Advance();
-    mDiffuserC.Write(o);
-    o = fading ? mDiffuserC.ReadCrossfaded(p) : mDiffuserC.Read();
+    o = PassLine(mDiffuserC, o, fading, p);
     Hadamard8(o);
-    mDiffuserD.Advance();
-    mDiffuserD.Write(o);
-    o = fading ? mDiffuserD.ReadCrossfaded(p) : mDiffuserD.Read();
+    o = PassLine(mDiffuserD, o, fading, p);
 
-    // Fold the channel pairs back to stereo with the inverse rotations.
-    float a = o[0];
-    float b = o[1];
-    for (int k = 1; k <= 3; ++k) {
-      a += kSpreadCos[k - 1] * o[2 * k] - kSpreadSin[k - 1] * o[2 * k + 1];
-      b += kSpreadCos[k - 1] * o[2 * k + 1] + kSpreadSin[k - 1] * o[2 * k];
-    }
-    const float left = mOutputFilters[2].Process(mOutputFilters[0].Process(a));
-    const float right = mOutputFilters[3].Process(mOutputFilters[1].Process(b));
+    const StereoPair folded = FoldToStereo(o);
+    const float left = mOutputFilters[2].Process(mOutputFilters[0].Process(folded.mLeft));
+    const float right = mOutputFilters[3].Process(mOutputFilters[1].Process(folded.mRight));
 
     const float dry = Lerp(mDryLevel.mFrom, mDryLevel.mTo, progress);
     const float wet = Lerp(mWetLevel.mFrom, mWetLevel.mTo, progress);

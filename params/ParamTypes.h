@@ -1,9 +1,11 @@
 #pragma once
-// Parameter indices and the small shared tables that go with them. Header-only so the effects
-// and the engine can use the indices, the tempo divisions and the mode enums without linking core.
+// Parameter indices and the small shared tables that go with them. Below the effects, the engine
+// and core, so all three use the same indices, tempo divisions and mode enums.
 #include <array>
 #include <cmath>
 #include <string_view>
+
+#include "params/ParamRanges.h"
 
 namespace orvelle {
 
@@ -124,10 +126,14 @@ inline int SyncDivisionIndex(double value, double minValue, double maxValue) {
   return index < 0 ? 0 : (index > 11 ? 11 : index);
 }
 
-// A Delay Time (1..2000 ms) as a division index.
-inline int DelayTimeToSyncIndex(double timeMs) { return SyncDivisionIndex(timeMs, 1.0, 2000.0); }
+// A Delay Time as a division index.
+inline int DelayTimeToSyncIndex(double timeMs) {
+  return SyncDivisionIndex(timeMs, kDelayTimeRangeMs.min, kDelayTimeRangeMs.max);
+}
 
-// An LFO Rate (0.01..3 Hz) as a division index.
-inline int LFORateToSyncIndex(double rateHz) { return SyncDivisionIndex(rateHz, 0.01, 3.0); }
+// An LFO Rate as a division index.
+inline int LFORateToSyncIndex(double rateHz) {
+  return SyncDivisionIndex(rateHz, kLFORateRangeHz.min, kLFORateRangeHz.max);
+}
 
 } // namespace orvelle

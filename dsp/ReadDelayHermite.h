@@ -1,7 +1,7 @@
 #pragma once
 // Four-point Hermite read of a 2048-sample delay ring whose write index moves downwards, so that
 // older samples lie at higher indices. Audio thread; inline because it runs once per sample.
-#include "engine/dsp/Hermite4.h"
+#include "dsp/Hermite4.h"
 
 namespace orvelle {
 

@@ -1,9 +1,10 @@
-// The string models' voice: one dispersive string for String and String + Reverb, or 8 / polyphony
-// strings for Sympathetic and Symp Quant, where the first string is excited and drives the others.
+// The resonator section's string voices: one dispersive string for String and String + Reverb, or
+// 8 / polyphony strings for Sympathetic and Symp Quant, where the first string is excited and
+// drives the others.
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dsp/SemitonesToRatio.h"
+#include "dsp/SemitonesToRatio.h"
 #include "engine/resonator/ResonatorSection.h"
 #include "engine/strings/SympatheticTuning.h"
 

@@ -1,7 +1,7 @@
-#include "engine/dsp/EngineTables.h"
+#include "dsp/EngineTables.h"
 
-#include "engine/dsp/AnchorInterpolation.h"
-#include "engine/dsp/ConstexprMath.h"
+#include "dsp/AnchorInterpolation.h"
+#include "dsp/ConstexprMath.h"
 
 namespace orvelle {
 namespace {
