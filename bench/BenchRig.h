@@ -4,6 +4,8 @@
 // is the speed as a multiple of real time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +71,36 @@ template <typename Engine> void RenderHostBlocks(benchmark::State& state, Engine
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kHostBlock);
+}
+
+// Times `block` (one 64-frame host block per call) on its own in every iteration and reports the
+// speed as x_realtime, and the blocks' cost in microseconds: avg_us the mean; p90_us the costliest
+// block of any kind that recurs (a block that pays for work the others skip, every second or
+// every eighth block, shows there, while a preemption by another process on a busy machine
+// mostly does not); p99_us and max_us the rarer and the single slowest blocks.
+template <typename Block> void TimeHostBlocks(benchmark::State& state, Block block) {
+  constexpr size_t kMaxTimedBlocks = size_t{1} << 22;
+  std::vector<double> micros;
+  micros.reserve(kMaxTimedBlocks);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    block();
+    const auto stop = std::chrono::steady_clock::now();
+    if (micros.size() < kMaxTimedBlocks) micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+  }
+  const int64_t frames = static_cast<int64_t>(state.iterations()) * kHostBlock;
+  state.SetItemsProcessed(frames);
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(frames) / kBenchRate, benchmark::Counter::kIsRate);
+  if (micros.empty()) return;
+  double sum = 0.0;
+  for (double t : micros) sum += t;
+  state.counters["avg_us"] = sum / static_cast<double>(micros.size());
+  std::sort(micros.begin(), micros.end());
+  const auto percentile = [&](size_t p) { return micros[micros.size() * p / 100]; };
+  state.counters["p90_us"] = percentile(90);
+  state.counters["p99_us"] = percentile(99);
+  state.counters["max_us"] = micros.back();
 }
 
 } // namespace orvelle::bench

@@ -4,16 +4,10 @@
 // quarter second so all four voices keep sounding.
 //
 // Items are frames, so items per second / 48000 is the speed as a multiple of real time (also
-// reported as x_realtime). Every block is timed on its own: avg_us is the mean block,
-// costliest_us the 99th percentile (a block that pays for work the others skip, such as a
-// reverb that renders every second block, shows there; a rare preemption by another process
-// does not), max_us the single slowest block seen.
+// reported as x_realtime), with the mean and the costliest 64-frame blocks (bench::TimeHostBlocks).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
-#include <vector>
 
 #include "bench/BenchRig.h"
 #include "core/OrvellePlugin.h"
@@ -25,7 +19,6 @@ using namespace orvelle;
 
 constexpr int kBlocksPerNote = static_cast<int>(bench::kBenchRate) / bench::kHostBlock / 4;
 constexpr int kWarmUpBlocks = 750; // one second: voices and tails at their working level
-constexpr size_t kMaxTimedBlocks = size_t{1} << 22;
 
 // Five LFOs on parameters the audio block applies every chunk, at different rates and shapes.
 struct LFOSlot {
@@ -90,35 +83,11 @@ private:
   long mBlock = 0;
 };
 
-void TimeBlocks(benchmark::State& state, Instrument& instrument) {
-  std::vector<double> micros;
-  micros.reserve(kMaxTimedBlocks);
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    instrument.Block();
-    const auto stop = std::chrono::steady_clock::now();
-    if (micros.size() < kMaxTimedBlocks) micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
-  }
-  const int64_t frames = static_cast<int64_t>(state.iterations()) * bench::kHostBlock;
-  state.SetItemsProcessed(frames);
-  state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(frames) / bench::kBenchRate,
-                                                    benchmark::Counter::kIsRate);
-  if (micros.empty()) return;
-  double sum = 0.0;
-  for (double t : micros) sum += t;
-  const double mean = sum / static_cast<double>(micros.size());
-  const auto p99 = micros.begin() + static_cast<std::ptrdiff_t>(micros.size() * 99 / 100);
-  std::nth_element(micros.begin(), p99, micros.end());
-  state.counters["avg_us"] = mean;
-  state.counters["costliest_us"] = *p99;
-  state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
-}
-
 // The sound the instrument starts with: Misty selected, Reverb Mix 0, Delay Mix 0.
 void BM_InstrumentDefaultSound(benchmark::State& state) {
   Instrument instrument;
   instrument.Start();
-  TimeBlocks(state, instrument);
+  bench::TimeHostBlocks(state, [&] { instrument.Block(); });
 }
 BENCHMARK(BM_InstrumentDefaultSound);
 
@@ -127,7 +96,7 @@ void BM_InstrumentBusyPatch(benchmark::State& state) {
   Instrument instrument;
   instrument.SetBusyPatch(static_cast<int>(state.range(0)));
   instrument.Start();
-  TimeBlocks(state, instrument);
+  bench::TimeHostBlocks(state, [&] { instrument.Block(); });
 }
 BENCHMARK(BM_InstrumentBusyPatch)->Arg(kReverbMisty)->Arg(kReverbCloudy)->Arg(kReverbStormy);
 
