@@ -135,7 +135,7 @@ StereoPair FoldToStereo(const Frame& o) {
 }
 
 // One frame through a line: advance, write, then read (crossfading to new lengths while fading).
-Frame PassLine(MultiChannelDelayLine& line, const Frame& in, bool fading, float progress) {
+[[gnu::always_inline]] inline Frame PassLine(MultiChannelDelayLine& line, const Frame& in, bool fading, float progress) {
   line.Advance();
   line.Write(in);
   return fading ? line.ReadCrossfaded(progress) : line.Read();
