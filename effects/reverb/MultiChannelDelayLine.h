@@ -37,13 +37,9 @@ public:
   // the stream runs.
   void Advance() { mPosition = (mPosition + 1) & mMask; }
   void Write(const Frame& x) {
-    // Locals: the stores cannot be taken to change the position, mask or offsets.
-    const Frame values = x;
     float* buffer = mBuffer.data();
-    const int position = mPosition;
-    const int mask = mMask;
     for (int k = 0; k < kChannels; ++k) {
-      buffer[(position + mChannelOffsets[k]) & mask] = values[k];
+      buffer[(mPosition + mChannelOffsets[k]) & mMask] = x[k];
     }
   }
 
@@ -94,7 +90,6 @@ public:
   }
 
 private:
-  float CellAt(int channel, int tap) const { return Cell(mPosition + channel * mCapacity + tap); }
   float ReadInterpolated(int channel, double offset, int tap) const;
   void UpdateReadOffsets();
 
