@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/PluginRenderer.h"
 
@@ -124,6 +125,36 @@ TEST(PluginEffects, TurningAMixUpAfterSilenceStartsClean) {
       EXPECT_NEAR(got / want, 1.0, 0.15) << "window at " << from - noteAt;
     }
   }
+}
+
+// Effects that come to rest at mix 0 and start again (clearing their lines, resetting their
+// algorithms) do it without allocating, in every reverb mode.
+TEST(PluginEffects, RestingAndRestartingEffectsAllocateNothing) {
+  PluginRenderer r;
+  OrvellePlugin& p = r.Plugin();
+  double left[64], right[64];
+  double* outputs[2] = {left, right};
+  const auto set = [&](int param, double value) {
+    p.GetParam(param)->Set(value);
+    p.OnParamChange(param);
+  };
+  const auto render = [&](int blocks) {
+    for (int b = 0; b < blocks; ++b) p.ProcessHostBlock(nullptr, outputs, 64);
+  };
+  p.PushMidiFromDevice(kit::IMidiMsg::NoteOn(60, 100));
+  render(1);
+
+  AllocationCounter counter;
+  for (int mode : {kReverbMisty, kReverbCloudy, kReverbStormy}) {
+    set(kReverbMode, mode);
+    set(kDelayMix, 40);
+    set(kReverbMix, 40);
+    render(40);
+    set(kDelayMix, 0);
+    set(kReverbMix, 0);
+    render(300);  // the delay's 20 ms mix smoother comes to rest within about 230 blocks
+  }
+  EXPECT_EQ(counter.Count(), 0u);
 }
 
 } // namespace
