@@ -4,7 +4,13 @@
 // is the speed as a multiple of real time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace orvelle::bench {
@@ -22,6 +28,26 @@ inline std::vector<float> Noise(int frames) {
   }
   return x;
 }
+
+// A preset root of its own for the lifetime of the object, so a benchmark that builds the
+// plug-in never touches the user's preset folders.
+class TempPresetRoot {
+public:
+  TempPresetRoot() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/orvelle-benchXXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) mDir = pattern;
+    setenv("LOCALAPPDATA", mDir.c_str(), 1);
+  }
+  TempPresetRoot(const TempPresetRoot&) = delete;
+  TempPresetRoot& operator=(const TempPresetRoot&) = delete;
+  ~TempPresetRoot() {
+    std::error_code ec;
+    if (!mDir.empty()) std::filesystem::remove_all(mDir, ec);
+  }
+
+private:
+  std::string mDir;
+};
 
 // Starts `sounding` notes (48, 53, ...), renders one block, then times host blocks with a new
 // note every quarter second.
@@ -45,6 +71,36 @@ template <typename Engine> void RenderHostBlocks(benchmark::State& state, Engine
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kHostBlock);
+}
+
+// Times `block` (one 64-frame host block per call) on its own in every iteration and reports the
+// speed as x_realtime, and the blocks' cost in microseconds: avg_us the mean; p90_us the costliest
+// block of any kind that recurs (a block that pays for work the others skip, every second or
+// every eighth block, shows there, while a preemption by another process on a busy machine
+// mostly does not); p99_us and max_us the rarer and the single slowest blocks.
+template <typename Block> void TimeHostBlocks(benchmark::State& state, Block block) {
+  constexpr size_t kMaxTimedBlocks = size_t{1} << 22;
+  std::vector<double> micros;
+  micros.reserve(kMaxTimedBlocks);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    block();
+    const auto stop = std::chrono::steady_clock::now();
+    if (micros.size() < kMaxTimedBlocks) micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+  }
+  const int64_t frames = static_cast<int64_t>(state.iterations()) * kHostBlock;
+  state.SetItemsProcessed(frames);
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(frames) / kBenchRate, benchmark::Counter::kIsRate);
+  if (micros.empty()) return;
+  double sum = 0.0;
+  for (double t : micros) sum += t;
+  state.counters["avg_us"] = sum / static_cast<double>(micros.size());
+  std::sort(micros.begin(), micros.end());
+  const auto percentile = [&](size_t p) { return micros[micros.size() * p / 100]; };
+  state.counters["p90_us"] = percentile(90);
+  state.counters["p99_us"] = percentile(99);
+  state.counters["max_us"] = micros.back();
 }
 
 } // namespace orvelle::bench

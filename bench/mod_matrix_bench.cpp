@@ -2,10 +2,9 @@
 // active slots. Items are frames: the rate reads as a multiple of real time.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
+
+#include "bench/BenchRig.h"
 
 #include "core/OrvellePlugin.h"
 #include "core/modulation/ModMatrix.h"
@@ -52,27 +51,10 @@ void BM_ModMatrixChunk(benchmark::State& state) {
 }
 BENCHMARK(BM_ModMatrixChunk)->DenseRange(0, kModSlotCount);
 
-// A preset root of its own, so the benchmark never touches the user's preset folders.
-class TempPresetRoot {
-public:
-  TempPresetRoot() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/orvelle-benchXXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) mDir = pattern;
-    setenv("LOCALAPPDATA", mDir.c_str(), 1);
-  }
-  ~TempPresetRoot() {
-    std::error_code ec;
-    if (!mDir.empty()) std::filesystem::remove_all(mDir, ec);
-  }
-
-private:
-  std::string mDir;
-};
-
 // A held note rendered in 64-frame host blocks, with no slot or all five slots active.
 void BM_HostBlockWithModulation(benchmark::State& state) {
   const int active = static_cast<int>(state.range(0));
-  TempPresetRoot root;
+  bench::TempPresetRoot root;
   auto plugin = std::make_unique<OrvellePlugin>(kit::InstanceInfo{});
   plugin->SetSampleRate(48000.0);
   plugin->OnParamReset(kit::EParamSource::kReset);

@@ -48,6 +48,24 @@ void BM_ReverbMode(benchmark::State& state) {
 }
 BENCHMARK(BM_ReverbMode)->Arg(kReverbMisty)->Arg(kReverbCloudy)->Arg(kReverbStormy);
 
+// Misty alone in steady use, block after block of 64 frames: its mean and costliest block. It
+// renders 128 frames at a time, half of the render in each of two successive host blocks.
+void BM_MistyHostBlocks(benchmark::State& state) {
+  DenormalGuard guard;
+  auto misty = std::make_unique<MistyReverb>();
+  misty->Init(bench::kBenchRate);
+  misty->SetInputGain(0.25f);
+  const std::vector<float> noise = Noise(kHostBlock);
+  std::vector<float> left(kHostBlock), right(kHostBlock);
+  bench::TimeHostBlocks(state, [&] {
+    left = noise;
+    right = noise;
+    misty->Process(left.data(), right.data(), kHostBlock);
+    benchmark::DoNotOptimize(left.data());
+  });
+}
+BENCHMARK(BM_MistyHostBlocks);
+
 // Misty's dearest 64-frame host blocks, timed alone: arg 0 is the block whose last frame renders
 // a 128-frame block that starts a fade (new delay lengths for every line, crossfaded reads); arg 1
 // is the block in which the mode switches to Misty (its reset clears every line).

@@ -21,6 +21,9 @@ constexpr double kToneTopHz = 20000.0;
 constexpr double kToneLowPassBottomHz = 800.0;
 constexpr double kToneBottomHz = 20.0;
 constexpr double kToneHighPassTopHz = 2000.0;
+// Closer than this, the mix smoother is taken to have arrived: the delay's share of the output
+// then differs from its settled value by under 2e-7 (-134 dB).
+constexpr double kMixArrived = 1e-7;
 
 // One side's delay time in ms: the stored time, or with sync the length of the division that
 // the stored time picks at the tempo.
@@ -39,6 +42,9 @@ void FXSection::Init(float sampleRate) {
   mMixCoefficient = std::exp(-1.0 / (mDelay.SampleRate() * kMixSmoothingSeconds));
   mMixTarget.store(0.0, std::memory_order_relaxed);
   mMixCurrent = 0.0;
+  mWetGain = 0.0;
+  mDryGain = 1.0;
+  mDelayResting = false;
   ResetDelay();
   mReverb.Init(sampleRate);
 }
@@ -112,16 +118,34 @@ void FXSection::ApplyPendingTimes() {
     UpdateDelayTimes();
 }
 
+void FXSection::AdvanceMix(double target) {
+  if (mMixCurrent == target) return;
+  mMixCurrent = mMixCoefficient * mMixCurrent + (1.0 - mMixCoefficient) * target;
+  if (std::fabs(mMixCurrent - target) < kMixArrived) mMixCurrent = target;
+  const double angle = mMixCurrent * std::numbers::pi * 0.5;
+  mWetGain = std::sin(angle);
+  mDryGain = std::cos(angle);
+}
+
 FXFrame FXSection::ProcessSample(double dryLeft, double dryRight) {
   ApplyPendingTimes();
-  const DelayFrame wet = mDelay.Process(dryLeft, dryRight);
   const double target = mMixTarget.load(std::memory_order_relaxed);
-  mMixCurrent = mMixCoefficient * mMixCurrent + (1.0 - mMixCoefficient) * target;
-  const double angle = mMixCurrent * std::numbers::pi * 0.5;
-  const double wetGain = std::sin(angle);
-  const double dryGain = std::cos(angle);
-  FXFrame out{static_cast<float>(wet.left * wetGain + dryLeft * dryGain),
-              static_cast<float>(wet.right * wetGain + dryRight * dryGain)};
+  FXFrame out;
+  if (mMixCurrent == 0.0 && target == 0.0 && !mDelay.HoldsLoop()) {
+    // Exactly what a silent delay mixed in at gain 0 gives.
+    mDelayResting = true;
+    out = {static_cast<float>(dryLeft), static_cast<float>(dryRight)};
+  } else {
+    if (mDelayResting) {
+      // What the lines held when the delay came to rest is long out of date: start empty.
+      mDelay.Reset();
+      mDelayResting = false;
+    }
+    const DelayFrame wet = mDelay.Process(dryLeft, dryRight);
+    AdvanceMix(target);
+    out = {static_cast<float>(wet.left * mWetGain + dryLeft * mDryGain),
+           static_cast<float>(wet.right * mWetGain + dryRight * mDryGain)};
+  }
   mReverb.Process(out.left, out.right);
   return out;
 }

@@ -57,7 +57,10 @@ public:
   ReverbUnit& Reverb() { return mReverb; }
 
   // Audio thread, once per frame after the stereo-width stage: pending time changes, delay and
-  // mix in double, then the reverb on the pair in single precision.
+  // mix in double, then the reverb on the pair in single precision. While the delay mix rests at
+  // 0 the delay is not run (the frame is exactly the dry one); when the mix rises again the
+  // delay starts from cleared lines, faded in by the mix smoother. Delay Loop keeps it running,
+  // so a held loop survives a mix of 0.
   FXFrame ProcessSample(double dryLeft, double dryRight);
   // Audio thread: hands time, sync, link and tempo changes to the delay lines.
   void ApplyPendingTimes();
@@ -70,9 +73,15 @@ private:
   std::atomic<double> mTimeR{375.0};
   std::atomic<bool> mTimesDirty{true}; // times, sync, link or (while synced) tempo changed
   StereoDelay mDelay;
+  // Moves the mix smoother one frame and, only when it moved, the equal-power gains.
+  void AdvanceMix(double target);
+
   std::atomic<double> mMixTarget{0.0};
   double mMixCurrent = 0.0;
   double mMixCoefficient = 0.0;
+  double mWetGain = 0.0; // sin and cos of mMixCurrent x pi / 2
+  double mDryGain = 1.0;
+  bool mDelayResting = false; // not run since the mix came to rest at 0; its lines hold old sound
   ReverbUnit mReverb;
 };
 

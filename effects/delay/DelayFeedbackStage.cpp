@@ -1,5 +1,7 @@
 #include "effects/delay/DelayFeedbackStage.h"
 
+#include "effects/delay/SoftBound.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -64,11 +66,12 @@ double DelayFeedbackStage::GuardNonFinite(double x) {
 
 double DelayFeedbackStage::FeedbackPath(double x) {
   const double f = mFilterOn ? Filter(x, mFeedbackState) : x;
-  return GuardNonFinite(f * mFeedbackGain);
+  return GuardNonFinite(SoftBound(f, kOutputKnee, kOutputCeiling) * mFeedbackGain);
 }
 
 double DelayFeedbackStage::ShapeOutput(double x) {
   if (mFilterOn) x = Filter(x, mOutputState);
+  x = SoftBound(x, kOutputKnee, kOutputCeiling);
   if (mDrive > 0.001) x = std::tanh((15.0 * mDrive + 1.0) * x);
   return GuardNonFinite(x);
 }

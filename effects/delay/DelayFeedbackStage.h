@@ -19,13 +19,23 @@ public:
   // The eight filter states 0.
   void ClearState();
 
-  // What a line's read contributes to the line's input: filtered when the filter is on, times
-  // the feedback gain, non-finite → 0 with the states cleared.
+  // What a line's read contributes to the line's input: filtered when the filter is on, bounded
+  // to full scale, times the feedback gain, non-finite → 0 with the states cleared.
   double FeedbackPath(double x);
 
-  // What a line's read contributes to the delay output: filtered when the filter is on, driven
-  // through tanh when the drive is above 0.001, non-finite → 0 with the states cleared.
+  // What a line's read contributes to the delay output: filtered when the filter is on, bounded
+  // to full scale, driven through tanh when the drive is above 0.001, non-finite → 0 with the
+  // states cleared.
   double ShapeOutput(double x);
+
+  // The bound on the filtered read, in both paths. The filter's pass band doubles the read, so
+  // above about 79 % feedback the loop gain passes 1 and the sound grows until a bound stops it;
+  // a bound on the line alone let the filter's gain and overshoot carry the oscillation to eight
+  // times full scale. Bounding the filtered read that both paths share keeps the output within
+  // full scale however high the feedback, and the oscillation settles just below it. Echoes
+  // under the knee keep the feedback law exactly.
+  static constexpr double kOutputKnee = 0.8;
+  static constexpr double kOutputCeiling = 1.0;
 
 private:
   struct FilterState {

@@ -1,5 +1,7 @@
 #include "effects/delay/DelayLine.h"
 
+#include "effects/delay/SoftBound.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,8 +21,10 @@ void DelayLine::Clear() {
 double DelayLine::ReadHermite(double delay) const {
   const double length = static_cast<double>(mLength);
   const double d = std::max(2.0, delay);
-  // fmod instead of repeated additions: the wrap costs the same for any delay.
-  double position = std::fmod(static_cast<double>(mWriteIndex) - d, length);
+  // A delay within the line wraps with one addition; a longer one (a synced time beyond the
+  // line) with fmod, which costs the same for any delay. Both give the same position.
+  double position = static_cast<double>(mWriteIndex) - d;
+  if (!(position > -length)) position = std::fmod(position, length);
   if (position < 0.0) position += length;
   if (!(position >= 0.0)) position = 0.0; // a non-finite delay
   int i = static_cast<int>(position);
@@ -40,15 +44,9 @@ double DelayLine::ReadHermite(double delay) const {
   return std::isfinite(y) ? y : 0.0;
 }
 
-double DelayLine::SoftLimit(double x) {
-  const double a = std::fabs(x);
-  if (a <= kSoftLimitKnee) return x;
-  constexpr double span = kSoftLimitCeiling - kSoftLimitKnee;
-  return std::copysign(kSoftLimitKnee + span * std::tanh((a - kSoftLimitKnee) / span), x);
-}
-
 void DelayLine::Write(double value) {
-  mSamples[static_cast<size_t>(mWriteIndex)] = std::isfinite(value) ? SoftLimit(value) : 0.0;
+  mSamples[static_cast<size_t>(mWriteIndex)] =
+      std::isfinite(value) ? SoftBound(value, kSoftLimitKnee, kSoftLimitCeiling) : 0.0;
   if (++mWriteIndex >= mLength) mWriteIndex = 0;
 }
 

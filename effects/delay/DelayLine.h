@@ -23,14 +23,11 @@ public:
   // Stores value (0 when not finite, softly bounded, see below) and advances the write index.
   void Write(double value);
 
-  // Values written back are bounded so a loop gain above 1 self-oscillates at a fixed level
-  // instead of growing to infinity: identity up to the knee, then a tanh curve towards the
-  // ceiling, continuous in value and slope. A single repeat of the input (soft-clipped to ±1)
-  // stays below the knee; only loud material recirculating at high feedback (about 70 % and up)
-  // builds past it and is rounded off.
+  // Values written are softly bounded (SoftBound), so a loud input on top of the fed-back sound
+  // cannot build past the ceiling. A single repeat of the input (soft-clipped to ±1) stays below
+  // the knee.
   static constexpr double kSoftLimitKnee = 1.0;
   static constexpr double kSoftLimitCeiling = 2.0;
-  static double SoftLimit(double x);
 
 private:
   std::vector<double> mSamples;

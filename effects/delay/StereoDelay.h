@@ -55,6 +55,9 @@ public:
   // Audio thread, once per frame: the wet frame for one dry frame. Silence before Init.
   DelayFrame Process(double left, double right);
 
+  // Delay Loop is asked for: the lines hold their material on purpose. Any thread.
+  bool HoldsLoop() const { return mRequests.mLoop.load(std::memory_order_relaxed); }
+
 private:
   // Requested settings: written by the setters, read by the audio thread.
   struct Requests {

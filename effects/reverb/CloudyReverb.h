@@ -20,6 +20,13 @@ public:
   // The ring, for owners that clear it (mode switch, preset apply, effect change).
   ReverbMemory& Memory() { return mMemory; }
 
+  // Silence: the ring and the loops' low-pass states cleared, so nothing of the old tail can
+  // come back. Audio thread, no allocation.
+  void Clear() {
+    mMemory.Clear();
+    mLowPassState[0] = mLowPassState[1] = 0.0f;
+  }
+
   // Settings; owners store them before each Process call. Plain stores, audio thread.
   void SetAmount(float amount) { mAmount = amount; }         // out = in + (2 y - in) * amount
   void SetInputGain(float gain) { mInputGain = gain; }       // gain of left + right

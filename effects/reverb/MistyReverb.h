@@ -1,7 +1,9 @@
 #pragma once
 // Reverb Mode "Misty": gathers incoming frames into 128-frame blocks, renders each full block with
 // the eight-channel network and plays it back while the next one gathers, so a frame comes out
-// 127 frames after it went in.
+// 127 frames after it went in. The render of a block is spread over two calls 64 frames apart:
+// its first half when the block completes, its second half when playback reaches it (its input
+// is still in the buffer then), so no 64-frame host block carries a whole render.
 #include "effects/reverb/MultiChannelReverb.h"
 
 #include <array>
@@ -11,6 +13,7 @@ namespace orvelle {
 class MistyReverb {
 public:
   static constexpr unsigned kBlockFrames = 128;
+  static constexpr unsigned kHalfBlockFrames = kBlockFrames / 2;
 
   // DSP reset, UI thread, before audio runs: sizes the network's lines for the rate (the only
   // allocation), resets it and renders one silent block that settles the delay lengths and the
@@ -30,6 +33,8 @@ public:
   void Process(float* left, float* right, int n);
 
 private:
+  void RenderHalf(unsigned first);
+
   MultiChannelReverb mCore;
   float mInputGain = 0.2f;
   std::array<float, kBlockFrames> mInputLeft{};
@@ -38,6 +43,7 @@ private:
   std::array<float, kBlockFrames> mOutputRight{};
   unsigned mFillCount = 0;
   unsigned mOutputIndex = kBlockFrames; // kBlockFrames: nothing left to play
+  bool mSecondHalfPending = false;       // the second half of the last block is still to render
 };
 
 } // namespace orvelle

@@ -29,6 +29,7 @@ void MultiChannelDelayLine::Allocate(double maxLengthSamples, double lengthFacto
   mBuffer.resize(size, 0.0f);
   mPosition = 0;
   mMask = static_cast<int>(size - 1);
+  UpdateReadOffsets();
 }
 
 void MultiChannelDelayLine::Clear() { std::fill(mBuffer.begin(), mBuffer.end(), 0.0f); }
@@ -36,6 +37,15 @@ void MultiChannelDelayLine::Clear() { std::fill(mBuffer.begin(), mBuffer.end(), 
 void MultiChannelDelayLine::SetTaps(const Taps& taps) {
   mPreviousTaps = mTaps;
   mTaps = taps;
+  UpdateReadOffsets();
+}
+
+void MultiChannelDelayLine::UpdateReadOffsets() {
+  for (int k = 0; k < kChannels; ++k) {
+    mChannelOffsets[k] = k * mCapacity;
+    mReadOffsets[k] = k * mCapacity + mTaps[k];
+    mPreviousReadOffsets[k] = k * mCapacity + mPreviousTaps[k];
+  }
 }
 
 void MultiChannelDelayLine::SetRandomLengths(uint32_t seed, double roomSamples, bool makeShortestZero) {
@@ -58,38 +68,6 @@ void MultiChannelDelayLine::SetRandomLengths(uint32_t seed, double roomSamples, 
   SetTaps(taps);
 }
 
-MultiChannelDelayLine::Frame MultiChannelDelayLine::Read() const {
-  Frame out;
-  for (int k = 0; k < kChannels; ++k) {
-    out[k] = CellAt(k, mTaps[k]);
-  }
-  return out;
-}
-
-MultiChannelDelayLine::Frame MultiChannelDelayLine::ReadCrossfaded(float progress) const {
-  Frame out;
-  for (int k = 0; k < kChannels; ++k) {
-    const float previous = CellAt(k, mPreviousTaps[k]);
-    out[k] = previous + (CellAt(k, mTaps[k]) - previous) * progress;
-  }
-  return out;
-}
-
-float MultiChannelDelayLine::ReadInterpolated(int channel, double offset, int tap) const {
-  const double delay = offset - tap;
-  const int whole = static_cast<int>(delay);
-  const float fraction = static_cast<float>(delay - whole);
-  return LagrangeInterpolator8(mWeights, *this, mPosition + channel * mCapacity - whole, fraction);
-}
-
-MultiChannelDelayLine::Frame MultiChannelDelayLine::ReadModulated(const std::array<double, 3>& offsets) const {
-  Frame out = Read();
-  for (int k = 0; k < 3; ++k) {
-    out[k] = ReadInterpolated(k, offsets[k], mTaps[k]);
-  }
-  return out;
-}
-
 MultiChannelDelayLine::Frame MultiChannelDelayLine::ReadModulatedCrossfaded(const std::array<double, 3>& offsets,
                                                                             float progress) const {
   Frame out = ReadCrossfaded(progress);
@@ -98,25 +76,6 @@ MultiChannelDelayLine::Frame MultiChannelDelayLine::ReadModulatedCrossfaded(cons
     out[k] = previous + (ReadInterpolated(k, offsets[k], mTaps[k]) - previous) * progress;
   }
   return out;
-}
-
-float LagrangeInterpolator8(const std::array<float, 8>& weights, const MultiChannelDelayLine& line, int index,
-                            float fraction) {
-  const float x = fraction + 3.0f;
-  // prod_{j != k} (x - j) as the product of the factors below k and those above it.
-  std::array<float, 8> below;
-  std::array<float, 8> above;
-  below[0] = 1.0f;
-  above[7] = 1.0f;
-  for (int k = 1; k < 8; ++k) {
-    below[k] = below[k - 1] * (x - static_cast<float>(k - 1));
-    above[7 - k] = above[8 - k] * (x - static_cast<float>(8 - k));
-  }
-  float sum = 0.0f;
-  for (int k = 0; k < 8; ++k) {
-    sum += weights[k] * below[k] * above[k] * line.Cell(index - k);
-  }
-  return sum;
 }
 
 } // namespace orvelle

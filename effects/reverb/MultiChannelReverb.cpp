@@ -83,21 +83,28 @@ double LateGain(double loopGain, double roomMs) {
   return std::sqrt((1.0 - loopGain) / (1.0 - std::pow(loopGain, 100.0 / RoomMs(roomMs)))) / 64.0;
 }
 
-// Unnormalised 8-point Hadamard mix in natural order: out k = sum_j (-1)^popcount(k & j) g_j.
-void Hadamard8(Frame& g) {
-  for (int span = 1; span < 8; span *= 2) {
-    for (int i = 0; i < 8; i += 2 * span) {
-      for (int j = i; j < i + span; ++j) {
-        const float a = g[j];
-        const float b = g[j + span];
-        g[j] = a + b;
-        g[j + span] = a - b;
-      }
-    }
-  }
+// Unnormalised 8-point Hadamard mix in natural order: out k = sum_j (-1)^popcount(k & j) g_j, as
+// three butterfly stages (pairs 1, 2 and 4 apart), written out and inlined so every value stays
+// in a register.
+[[gnu::always_inline]] inline void Hadamard8(Frame& g) {
+  const auto butterfly = [](float& a, float& b) {
+    const float sum = a + b;
+    b = a - b;
+    a = sum;
+  };
+  butterfly(g[0], g[1]);
+  butterfly(g[2], g[3]);
+  butterfly(g[4], g[5]);
+  butterfly(g[6], g[7]);
+  butterfly(g[0], g[2]);
+  butterfly(g[1], g[3]);
+  butterfly(g[4], g[6]);
+  butterfly(g[5], g[7]);
+  butterfly(g[0], g[4]);
+  butterfly(g[1], g[5]);
+  butterfly(g[2], g[6]);
+  butterfly(g[3], g[7]);
 }
-
-float Lerp(double from, double to, double progress) { return static_cast<float>(from + (to - from) * progress); }
 
 // Spreads a stereo pair over four rotated channel pairs.
 Frame SpreadToChannels(float l, float r) {
@@ -128,10 +135,21 @@ StereoPair FoldToStereo(const Frame& o) {
 }
 
 // One frame through a line: advance, write, then read (crossfading to new lengths while fading).
-Frame PassLine(MultiChannelDelayLine& line, const Frame& in, bool fading, float progress) {
+[[gnu::always_inline]] inline Frame PassLine(MultiChannelDelayLine& line, const Frame& in, bool fading, float progress) {
   line.Advance();
   line.Write(in);
   return fading ? line.ReadCrossfaded(progress) : line.Read();
+}
+
+// A diffuser over a span, in place: each frame through the line, then optionally mixed.
+template <bool kFading, bool kMix>
+void Diffuse(MultiChannelDelayLine& line, Frame* frames, const float* progress, unsigned count) {
+  for (unsigned j = 0; j < count; ++j) {
+    frames[j] = PassLine(line, frames[j], kFading, progress[j]);
+    if constexpr (kMix) {
+      Hadamard8(frames[j]);
+    }
+  }
 }
 
 } // namespace
@@ -169,20 +187,20 @@ void MultiChannelReverb::ClearState() {
        {&mDiffuserA, &mDiffuserB, &mDiffuserC, &mDiffuserD, &mFeedbackDelays, &mEarlyDelays}) {
     line->Clear();
   }
-  for (BiquadSection& section : mOutputFilters) {
-    section.ClearState();
-  }
-  for (BiquadSection& section : mLowShelves) {
-    section.ClearState();
-  }
-  for (BiquadSection& section : mHighShelves) {
-    section.ClearState();
-  }
+  mOutputHighPass.ClearState();
+  mOutputLowPass.ClearState();
+  mLowShelves.ClearState();
+  mHighShelves.ClearState();
   mModulationPhase = 0.0;
 }
 
 void MultiChannelReverb::RunFaded(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                                   unsigned n) {
+  StartFaded(n);
+  RenderFrames(inLeft, inRight, outLeft, outRight, 0, n);
+}
+
+void MultiChannelReverb::StartFaded(unsigned n) {
   const double window = mSampleRate * kFadeSeconds;
   const double start = mFadeProgress;
   double end = n / window + start;
@@ -198,9 +216,24 @@ void MultiChannelReverb::RunFaded(const float* inLeft, const float* inRight, flo
       end = 0.0;
     }
   }
-  RenderBlock(inLeft, inRight, outLeft, outRight, FadeSpan{start, step, mFirstBlock, n});
+  StartBlock(FadeSpan{start, step, mFirstBlock, n});
   mFadeProgress = end >= 1.0 ? 0.0 : end;
   mFirstBlock = false;
+}
+
+void MultiChannelReverb::RenderFrames(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                      unsigned first, unsigned count) {
+  for (unsigned done = 0; done < count; done += kSpanFrames) {
+    const unsigned span = std::min(count - done, kSpanFrames);
+    if (mBlock.mSpan.mStep != 0.0) {
+      RenderSpan<true>(inLeft, inRight, outLeft, outRight, first + done, span);
+    } else {
+      RenderSpan<false>(inLeft, inRight, outLeft, outRight, first + done, span);
+    }
+  }
+  if (first + count >= mBlock.mSpan.mFrames) {
+    mModulationPhase -= std::floor(mModulationPhase);
+  }
 }
 
 void MultiChannelReverb::UpdateDelayLengths(double roomSamples) {
@@ -230,58 +263,21 @@ void MultiChannelReverb::UpdateFilters(double loopGain) {
     return static_cast<double>(static_cast<float>(std::sqrt(std::max(kMinShelfGain, std::pow(loopGain, exponent)))));
   };
 
-  DesignBiquad(mOutputFilters[0], kBiquadHighPass, angular(mLowCutHz.mValue), 1.0, 1.0);
-  mOutputFilters[1].CopyCoefficients(mOutputFilters[0]);
-  DesignBiquad(mOutputFilters[2], kBiquadLowPass, angular(mHighCutHz.mValue), 1.0, 1.0);
-  mOutputFilters[3].CopyCoefficients(mOutputFilters[2]);
+  BiquadSection design;
+  DesignBiquad(design, kBiquadHighPass, angular(mLowCutHz.mValue), 1.0, 1.0);
+  mOutputHighPass.CopyCoefficients(design);
+  DesignBiquad(design, kBiquadLowPass, angular(mHighCutHz.mValue), 1.0, 1.0);
+  mOutputLowPass.CopyCoefficients(design);
 
   const double lowW = angular(static_cast<float>(mLowCutHz.mValue + kLowShelfAboveLowCutHz));
-  DesignBiquad(mLowShelves[0], kBiquadLowShelf, lowW, shelfQ(lowW, kLowShelfSlope), shelfA(mLowDecayExponent.mValue));
+  DesignBiquad(design, kBiquadLowShelf, lowW, shelfQ(lowW, kLowShelfSlope), shelfA(mLowDecayExponent.mValue));
+  mLowShelves.CopyCoefficients(design);
   const double highW = angular(static_cast<float>(mHighCutHz.mValue * 0.5));
-  DesignBiquad(mHighShelves[0], kBiquadHighShelf, highW, shelfQ(highW, kHighShelfSlope),
-               shelfA(mHighDecayExponent.mValue));
-  for (int k = 1; k < 8; ++k) {
-    mLowShelves[k].CopyCoefficients(mLowShelves[0]);
-    mHighShelves[k].CopyCoefficients(mHighShelves[0]);
-  }
+  DesignBiquad(design, kBiquadHighShelf, highW, shelfQ(highW, kHighShelfSlope), shelfA(mHighDecayExponent.mValue));
+  mHighShelves.CopyCoefficients(design);
 }
 
-MultiChannelReverb::ModulationOffsets MultiChannelReverb::NextModulationOffsets(double increment) {
-  const double angle = 2.0 * cm::kPi * mModulationPhase;
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  const double depth = mModulationDepthSamples;
-  const ModulationOffsets offsets = {depth * (0.5 + 0.5 * c), depth * (0.5 - 0.25 * c + kHalfSin120 * s),
-                                     depth * (0.5 - 0.25 * c - kHalfSin120 * s)};
-  mModulationPhase += increment;
-  return offsets;
-}
-
-MultiChannelReverb::Frame MultiChannelReverb::RunFeedback(const ModulationOffsets& offsets, const Frame& diffused,
-                                                          float loopGain, bool fading, float progress) {
-  // The feedback delays are read before they advance: a tap t delays by 1 - t frames.
-  Frame f = fading ? mFeedbackDelays.ReadModulatedCrossfaded(offsets, progress) : mFeedbackDelays.ReadModulated(offsets);
-  float sum = 0.0f;
-  for (float v : f) {
-    sum += v;
-  }
-  const float householder = kHouseholderGain * sum;
-  for (int k = 0; k < 8; ++k) {
-    f[k] = mHighShelves[k].Process(mLowShelves[k].Process(f[k] + householder));
-  }
-
-  Frame feedback;
-  for (int k = 0; k < 8; ++k) {
-    const int from = (k + kFeedbackChannelShift) & 7;
-    feedback[k] = loopGain * f[from] + diffused[from];
-  }
-  mFeedbackDelays.Advance();
-  mFeedbackDelays.Write(feedback);
-  return f;
-}
-
-void MultiChannelReverb::RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                                     const FadeSpan& span) {
+void MultiChannelReverb::StartBlock(const FadeSpan& span) {
   const bool fading = span.mStep != 0.0;
   const double roomSamples = RoomMs(mRoomSizeMs.mTo) * 0.001 * mSampleRate;
   if (span.mFirstBlock) {
@@ -292,55 +288,121 @@ void MultiChannelReverb::RenderBlock(const float* inLeft, const float* inRight, 
     UpdateDelayLengths(roomSamples);
   }
 
-  const double loopGainFrom = LoopGain(mRoomSizeMs.mFrom, mDecayTimeS.mFrom);
-  const double loopGainTo = LoopGain(mRoomSizeMs.mTo, mDecayTimeS.mTo);
-  const double lateGainFrom = LateGain(loopGainFrom, mRoomSizeMs.mFrom);
-  const double lateGainTo = LateGain(loopGainTo, mRoomSizeMs.mTo);
-  const double earlyGainFrom = kEarlyGainPerLevel * mEarlyLevel.mFrom;
-  const double earlyGainTo = kEarlyGainPerLevel * mEarlyLevel.mTo;
-  UpdateFilters(loopGainTo);
-  const double increment = std::sqrt(RoomMs(mRoomSizeMs.mValue) * 0.001) * mModulationRate.mValue *
-                           kModulationRateScale / mModulationDepthSamples;
+  mBlock.mSpan = span;
+  mBlock.mLoopGain = {LoopGain(mRoomSizeMs.mFrom, mDecayTimeS.mFrom), LoopGain(mRoomSizeMs.mTo, mDecayTimeS.mTo)};
+  mBlock.mLateGain = {LateGain(mBlock.mLoopGain.mFrom, mRoomSizeMs.mFrom),
+                      LateGain(mBlock.mLoopGain.mTo, mRoomSizeMs.mTo)};
+  mBlock.mEarlyGain = {kEarlyGainPerLevel * mEarlyLevel.mFrom, kEarlyGainPerLevel * mEarlyLevel.mTo};
+  mBlock.mDry = {mDryLevel.mFrom, mDryLevel.mTo};
+  mBlock.mWet = {mWetLevel.mFrom, mWetLevel.mTo};
+  UpdateFilters(mBlock.mLoopGain.mTo);
+  mBlock.mIncrement = std::sqrt(RoomMs(mRoomSizeMs.mValue) * 0.001) * mModulationRate.mValue *
+                      kModulationRateScale / mModulationDepthSamples;
+  mBlock.mTurnCos = std::cos(2.0 * cm::kPi * mBlock.mIncrement);
+  mBlock.mTurnSin = std::sin(2.0 * cm::kPi * mBlock.mIncrement);
+}
 
-  for (unsigned i = 0; i < span.mFrames; ++i) {
-    const double progress = span.mStart + i * span.mStep;
-    const float p = static_cast<float>(progress);
-    const float loopGain = Lerp(loopGainFrom, loopGainTo, progress);
-    const float lateGain = Lerp(lateGainFrom, lateGainTo, progress);
-    const float earlyGain = Lerp(earlyGainFrom, earlyGainTo, progress);
+template <bool kFading>
+void MultiChannelReverb::RenderSpan(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                    unsigned first, unsigned count) {
+  SpanScratch& scratch = mScratch;
+  PrepareSpan<kFading>(inLeft, inRight, first, count);
 
-    const ModulationOffsets offsets = NextModulationOffsets(increment);
+  // Input diffusion: two lines, each followed by a Hadamard mix.
+  Diffuse<kFading, true>(mDiffuserA, scratch.mDiffused.data(), scratch.mProgress.data(), count);
+  Diffuse<kFading, true>(mDiffuserB, scratch.mDiffused.data(), scratch.mProgress.data(), count);
+  RunFeedback<kFading>(count);
+  AddEarlyReflections<kFading>(count);
+  // Output diffusion of the late and early sum.
+  Diffuse<kFading, true>(mDiffuserC, scratch.mLate.data(), scratch.mProgress.data(), count);
+  Diffuse<kFading, false>(mDiffuserD, scratch.mLate.data(), scratch.mProgress.data(), count);
 
-    // Input diffusion: two lines, each followed by a Hadamard mix.
-    Frame h = PassLine(mDiffuserA, SpreadToChannels(lateGain * inLeft[i], lateGain * inRight[i]), fading, p);
-    Hadamard8(h);
-    h = PassLine(mDiffuserB, h, fading, p);
-    Hadamard8(h);
-
-    const Frame f = RunFeedback(offsets, h, loopGain, fading, p);
-
-    Frame e = PassLine(mEarlyDelays, h, fading, p);
-    Hadamard8(e);
-
-    // Output diffusion of the late and early sum.
-    Frame o;
-    for (int k = 0; k < 8; ++k) {
-      o[k] = f[k] + earlyGain * e[k];
-    }
-    o = PassLine(mDiffuserC, o, fading, p);
-    Hadamard8(o);
-    o = PassLine(mDiffuserD, o, fading, p);
-
-    const StereoPair folded = FoldToStereo(o);
-    const float left = mOutputFilters[2].Process(mOutputFilters[0].Process(folded.mLeft));
-    const float right = mOutputFilters[3].Process(mOutputFilters[1].Process(folded.mRight));
-
-    const float dry = Lerp(mDryLevel.mFrom, mDryLevel.mTo, progress);
-    const float wet = Lerp(mWetLevel.mFrom, mWetLevel.mTo, progress);
-    outLeft[i] = dry * inLeft[i] + wet * left;
-    outRight[i] = dry * inRight[i] + wet * right;
+  for (unsigned j = 0; j < count; ++j) {
+    const StereoPair folded = FoldToStereo(scratch.mLate[j]);
+    std::array<float, 2> sides = {folded.mLeft, folded.mRight};
+    mOutputHighPass.Process(sides);
+    mOutputLowPass.Process(sides);
+    const FrameGains& g = scratch.mGains[j];
+    outLeft[first + j] = g.mDry * inLeft[first + j] + g.mWet * sides[0];
+    outRight[first + j] = g.mDry * inRight[first + j] + g.mWet * sides[1];
   }
-  mModulationPhase -= std::floor(mModulationPhase);
+}
+
+template <bool kFading>
+void MultiChannelReverb::PrepareSpan(const float* inLeft, const float* inRight, unsigned first, unsigned count) {
+  const Block& block = mBlock;
+  SpanScratch& scratch = mScratch;
+  const auto gainsAt = [&block](double progress) {
+    return FrameGains{block.mLoopGain.At(progress), block.mLateGain.At(progress), block.mEarlyGain.At(progress),
+                      block.mDry.At(progress), block.mWet.At(progress)};
+  };
+  const FrameGains steady = gainsAt(0.0); // no fade: every frame at progress 0, the from values
+
+  // The modulation oscillator turns by the same angle every frame: one sine and cosine for the
+  // span's start, then a rotation per frame, whose rounding stays far below a float's.
+  const double startAngle = 2.0 * cm::kPi * mModulationPhase;
+  double cosine = std::cos(startAngle);
+  double sine = std::sin(startAngle);
+  const double depth = mModulationDepthSamples;
+
+  for (unsigned j = 0; j < count; ++j) {
+    const double progress = block.mSpan.mStart + (first + j) * block.mSpan.mStep;
+    scratch.mProgress[j] = static_cast<float>(progress);
+    const FrameGains g = kFading ? gainsAt(progress) : steady;
+    scratch.mGains[j] = g;
+    scratch.mDiffused[j] = SpreadToChannels(g.mLate * inLeft[first + j], g.mLate * inRight[first + j]);
+
+    // Three raised cosines 120 degrees apart.
+    scratch.mOffsets[j] = {depth * (0.5 + 0.5 * cosine), depth * (0.5 - 0.25 * cosine + kHalfSin120 * sine),
+                           depth * (0.5 - 0.25 * cosine - kHalfSin120 * sine)};
+    mModulationPhase += block.mIncrement;
+    const double turned = cosine * block.mTurnCos - sine * block.mTurnSin;
+    sine = sine * block.mTurnCos + cosine * block.mTurnSin;
+    cosine = turned;
+  }
+}
+
+template <bool kFading> void MultiChannelReverb::RunFeedback(unsigned count) {
+  SpanScratch& scratch = mScratch;
+  for (unsigned j = 0; j < count; ++j) {
+    // The feedback delays are read before they advance: a tap t delays by 1 - t frames.
+    Frame f = kFading ? mFeedbackDelays.ReadModulatedCrossfaded(scratch.mOffsets[j], scratch.mProgress[j])
+                      : mFeedbackDelays.ReadModulated(scratch.mOffsets[j]);
+    float sum = 0.0f;
+    for (float v : f) {
+      sum += v;
+    }
+    const float householder = kHouseholderGain * sum;
+    for (float& v : f) {
+      v += householder;
+    }
+    mLowShelves.Process(f);
+    mHighShelves.Process(f);
+
+    const Frame& diffused = scratch.mDiffused[j];
+    const float loopGain = scratch.mGains[j].mLoop;
+    Frame feedback;
+    for (int k = 0; k < 8; ++k) {
+      const int from = (k + kFeedbackChannelShift) & 7;
+      feedback[k] = loopGain * f[from] + diffused[from];
+    }
+    mFeedbackDelays.Advance();
+    mFeedbackDelays.Write(feedback);
+    scratch.mLate[j] = f;
+  }
+}
+
+template <bool kFading> void MultiChannelReverb::AddEarlyReflections(unsigned count) {
+  SpanScratch& scratch = mScratch;
+  for (unsigned j = 0; j < count; ++j) {
+    Frame e = PassLine(mEarlyDelays, scratch.mDiffused[j], kFading, scratch.mProgress[j]);
+    Hadamard8(e);
+    const float earlyGain = scratch.mGains[j].mEarly;
+    Frame& late = scratch.mLate[j];
+    for (int k = 0; k < 8; ++k) {
+      late[k] = late[k] + earlyGain * e[k];
+    }
+  }
 }
 
 } // namespace orvelle

@@ -57,6 +57,14 @@ public:
   // Audio thread: no allocation, no lock.
   void RunFaded(const float* inLeft, const float* inRight, float* outLeft, float* outRight, unsigned n);
 
+  // RunFaded in parts: StartFaded does its once-per-block work (settings, fade, delay lengths,
+  // filters, gains) for a block of n frames; RenderFrames then renders frames first ..
+  // first + count - 1 of it, and the calls must cover the block in order. The arrays hold the
+  // whole block, indexed by frame. Settings written between the parts wait for the next block.
+  void StartFaded(unsigned n);
+  void RenderFrames(const float* inLeft, const float* inRight, float* outLeft, float* outRight, unsigned first,
+                    unsigned count);
+
   // Settings, written by the owner on the audio thread (or before audio runs).
   FadedParam mDryLevel{1.0};
   FadedParam mWetLevel{0.5};
@@ -73,23 +81,65 @@ private:
   using Frame = MultiChannelDelayLine::Frame;
   using ModulationOffsets = std::array<double, 3>;
 
-  // The three read offsets of the feedback delays for one frame; moves the phase on.
-  ModulationOffsets NextModulationOffsets(double increment);
-  // One frame of the feedback network: reads, mixes and filters the eight delays, feeds them
-  // back with the diffused input and returns the late signal.
-  Frame RunFeedback(const ModulationOffsets& offsets, const Frame& diffused, float loopGain, bool fading,
-                    float progress);
-  void RenderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                   const FadeSpan& span);
+  // A gain that fades with the block: from + (to - from) x progress.
+  struct FadedGain {
+    double mFrom = 0.0;
+    double mTo = 0.0;
+    float At(double progress) const { return static_cast<float>(mFrom + (mTo - mFrom) * progress); }
+  };
+
+  // What the current block's frames share, set by StartBlock.
+  struct Block {
+    FadeSpan mSpan;
+    FadedGain mLoopGain;
+    FadedGain mLateGain;
+    FadedGain mEarlyGain;
+    FadedGain mDry;
+    FadedGain mWet;
+    double mIncrement = 0.0; // modulation phase per frame
+    double mTurnCos = 1.0;   // the modulation oscillator's turn per frame
+    double mTurnSin = 0.0;
+  };
+
+  // The gains of one frame.
+  struct FrameGains {
+    float mLoop, mLate, mEarly, mDry, mWet;
+  };
+
+  // A span is rendered stage by stage, each stage over all of its frames before the next, so
+  // each stage's loop keeps its own line and values at hand. What passes between the stages:
+  static constexpr unsigned kSpanFrames = 64;
+  struct SpanScratch {
+    std::array<float, kSpanFrames> mProgress;
+    std::array<FrameGains, kSpanFrames> mGains;
+    std::array<ModulationOffsets, kSpanFrames> mOffsets; // of the feedback reads
+    std::array<Frame, kSpanFrames> mDiffused;            // the input diffusers' output
+    std::array<Frame, kSpanFrames> mLate;                // the feedback network's output onward
+  };
+
+  void StartBlock(const FadeSpan& span);
+  template <bool kFading>
+  void RenderSpan(const float* inLeft, const float* inRight, float* outLeft, float* outRight, unsigned first,
+                  unsigned count);
+  // Per frame of the span: progress, gains, the spread input and the modulation offsets.
+  template <bool kFading> void PrepareSpan(const float* inLeft, const float* inRight, unsigned first, unsigned count);
+  // The feedback network over the span: reads, mixes and filters the eight delays, feeds them
+  // back with the diffused input; the late signal goes to the scratch.
+  template <bool kFading> void RunFeedback(unsigned count);
+  // The diffused input through the early-reflection delays, added to the late signal.
+  template <bool kFading> void AddEarlyReflections(unsigned count);
   void UpdateDelayLengths(double roomSamples);
   void UpdateFilters(double loopGain);
   void ClearState();
 
+  Block mBlock;
+  SpanScratch mScratch{};
   double mModulationPhase = 0.0;
   double mModulationDepthSamples = 0.0;
-  std::array<BiquadSection, 4> mOutputFilters{}; // high-pass left, right; low-pass left, right
-  std::array<BiquadSection, 8> mLowShelves{};
-  std::array<BiquadSection, 8> mHighShelves{};
+  BiquadBank<2> mOutputHighPass; // lanes: left, right
+  BiquadBank<2> mOutputLowPass;
+  BiquadBank<8> mLowShelves; // one lane per feedback channel
+  BiquadBank<8> mHighShelves;
   MultiChannelDelayLine mDiffuserA; // input, up to room / 8
   MultiChannelDelayLine mDiffuserB; // input, up to room
   MultiChannelDelayLine mDiffuserC; // output, up to room / 2

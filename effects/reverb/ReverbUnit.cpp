@@ -109,6 +109,7 @@ void ReverbUnit::Init(float sampleRate) {
   mPreDelayWriteIndex = 0;
   mPreDelaySmoothed = 0.0f;
   mPreDelayStale = false;
+  mResting = false;
   mToneStateLeft = 0.0f;
   mToneStateRight = 0.0f;
 
@@ -121,7 +122,7 @@ void ReverbUnit::Clear() {
     return;
   }
   mStormy.Reset();
-  mCloudy.Memory().Clear();
+  mCloudy.Clear();
   mMisty.Reset();
   ClearPreDelayLines();
   mToneStateLeft = 0.0f;
@@ -185,6 +186,19 @@ void ReverbUnit::Process(float& left, float& right) {
     }
   }
 
+  const float mix = mMix.load(std::memory_order_relaxed);
+  if (mix == 0.0f && !(mCurrentMode == kReverbStormy && mFreeze.load(std::memory_order_relaxed))) {
+    mResting = true;
+    return;
+  }
+  if (mResting) {
+    mResting = false;
+    ResetCurrentAlgorithm();
+    mPreDelayStale = true;
+    mToneStateLeft = 0.0f;
+    mToneStateRight = 0.0f;
+  }
+
   const float dryLeft = left;
   const float dryRight = right;
   // A non-finite input would stay in the algorithms' loops for good; the dry path keeps it.
@@ -219,7 +233,6 @@ void ReverbUnit::Process(float& left, float& right) {
     }
   }
 
-  const float mix = mMix.load(std::memory_order_relaxed);
   left = dryLeft + (wetLeft - dryLeft) * mix;
   right = dryRight + (wetRight - dryRight) * mix;
 }
@@ -264,7 +277,7 @@ void ReverbUnit::ResetCurrentAlgorithm() {
     mMisty.Reset();
     break;
   case kReverbCloudy:
-    mCloudy.Memory().Clear();
+    mCloudy.Clear();
     break;
   default:
     mStormy.Reset();

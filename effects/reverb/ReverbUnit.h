@@ -36,7 +36,10 @@ public:
   void SetParam(int param, double value);
 
   // One stereo frame in place. Audio thread, constant work except at the 128-frame refresh tick
-  // and at a mode change; never allocates; the wet path is always finite.
+  // and at a mode change; never allocates; the wet path is always finite. At Mix 0 the algorithm
+  // is not run and the frame passes unchanged; when the mix rises again the algorithm, the
+  // pre-delay and the tone stage start from silence. A frozen Stormy tail is the exception: it
+  // keeps running, so the held sound survives a mix of 0.
   void Process(float& left, float& right);
 
 private:
@@ -73,6 +76,7 @@ private:
   float mPreDelaySmoothed = 0.0f; // samples
   bool mPreDelayStale = false;    // the pre-delay was bypassed and its lines hold old audio
   float mToneCoefficient = 0.0f;  // 0 = tone stage off
+  bool mResting = false;          // not run at Mix 0; its state is out of date
   int mCurrentMode = kReverbMisty;
   std::atomic<int> mRequestedMode{kReverbMisty};
 
