@@ -236,7 +236,18 @@ void AppHost::SelectMidiPorts() {
 }
 
 bool AppHost::SaveSettings() {
-  return !mSettingsPath.empty() && kit::SaveHostSettings(mSettingsPath, mCurrentSettings);
+  if (mSettingsPath.empty())
+    return false;
+  std::string reason;
+  if (kit::SaveHostSettings(mSettingsPath, mCurrentSettings, &reason)) {
+    mSaveFailure.clear();
+    return true;
+  }
+  // The same failure again (every later save while the folder stays unwritable) is not repeated.
+  if (reason != mSaveFailure && mBackends.showMessage)
+    mBackends.showMessage("Could not save the settings to " + mSettingsPath + " (" + reason + ").", "Error");
+  mSaveFailure = reason;
+  return false;
 }
 
 void AppHost::AudioErrorCallback(const std::string& text) {

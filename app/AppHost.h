@@ -58,6 +58,7 @@ public:
   void SelectMidiPorts();
   // Fades the stream out, waits (bounded) for the callback to acknowledge, aborts and closes.
   void CloseStream();
+  // False when the file could not be written; the user is told, once for the same failure.
   bool SaveSettings();
 
   static int HostAudioCallback(void* output, void* input, unsigned int frames, double streamTime,
@@ -99,6 +100,7 @@ private:
 
   kit::HostSettings mCurrentSettings;
   kit::HostSettings mActiveSettings;
+  std::string mSaveFailure; // the last failed save's reason, already reported
 
   double mSampleRate = 0.0;
   uint32_t mStartCounter = 0;
