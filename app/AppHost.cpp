@@ -38,9 +38,12 @@ AppHost::Backends AppHost::SystemBackends() {
 }
 
 AppHost::AppHost(std::unique_ptr<kit::IPlugAPP> plugin, Backends backends, std::string settingsPath)
-  : mPlugin(std::move(plugin)), mBackends(std::move(backends)), mSettingsPath(std::move(settingsPath)) {}
+  : mPlugin(std::move(plugin)), mBackends(std::move(backends)), mSettingsPath(std::move(settingsPath)) {
+  mStreamTimer = kit::StartUITimer(kit::IPlugAPP::kUITimerIntervalMs, [this] { CheckStream(); });
+}
 
 AppHost::~AppHost() {
+  mStreamTimer.reset();
   mShuttingDown.store(true);
   CloseStream();
   if (mMidiIn) {
@@ -76,7 +79,42 @@ bool AppHost::RecreateAudioDriver() {
   return mDriver != nullptr;
 }
 
-bool AppHost::ReprobeDriver() { return RecreateAudioDriver(); }
+bool AppHost::ReprobeDriver() {
+  const bool made = RecreateAudioDriver();
+  ReadMidiPortNames();
+  return made;
+}
+
+void AppHost::RefreshDeviceLists() {
+  if (NoIO())
+    return;
+  // Probing leaves a running stream as it is.
+  mAudioDevices = kit::ProbeAudioDevices(mDriver.get());
+  ReadMidiPortNames();
+}
+
+void AppHost::ReadMidiPortNames() {
+  if (mMidiIn)
+    mMidiInputPorts = mMidiIn->PortNames();
+  if (mMidiOut)
+    mMidiOutputPorts = mMidiOut->PortNames();
+}
+
+void AppHost::CheckStream() {
+  if (!mDriver || !mDriver->IsStreamLost())
+    return;
+  // The server may have gone or come back changed: probe it afresh, as Preferences would.
+  const int shownBefore = mAudioErrorsShown;
+  RecreateAudioDriver();
+  if (!ApplyAudioDevices() && mAudioErrorsShown == shownBefore)
+    ShowAudioSettingsError();
+}
+
+void AppHost::ShowAudioSettingsError() {
+  ++mAudioErrorsShown;
+  if (mBackends.showMessage)
+    mBackends.showMessage("Please check the audio settings", "Error");
+}
 
 std::optional<uint32_t> AppHost::ResolveDevice(const std::string& name, bool input, bool& substituted) {
   if (auto id = mAudioDevices.Find(name, input))
@@ -125,8 +163,7 @@ bool AppHost::ApplyAudioDevices() {
   if (changed)
     SaveSettings();
   if (!outputId) {
-    if (mBackends.showMessage)
-      mBackends.showMessage("Please check the audio settings", "Error");
+    ShowAudioSettingsError();
     return false;
   }
   return OpenAudioStream(inputId, *outputId, mCurrentSettings.sampleRate, mCurrentSettings.bufferSize);
@@ -197,10 +234,13 @@ void AppHost::CloseStream() {
   if (!mDriver || !mDriver->IsStreamOpen())
     return;
   if (mDriver->IsStreamRunning()) {
-    mStopRequested.store(true, std::memory_order_release);
-    for (int waited = 0; !mStopAcknowledged.load(std::memory_order_acquire) && waited < kStopWaitLimitMs;
-         waited += kStopPollMs)
-      std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
+    // A lost stream calls back no more: nothing would acknowledge the stop.
+    if (!mDriver->IsStreamLost()) {
+      mStopRequested.store(true, std::memory_order_release);
+      for (int waited = 0; !mStopAcknowledged.load(std::memory_order_acquire) && waited < kStopWaitLimitMs;
+           waited += kStopPollMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
+    }
     mDriver->AbortStream();
   }
   mDriver->CloseStream();
@@ -223,8 +263,7 @@ bool AppHost::CreateMidiPorts() {
   }
   mMidiOut = std::move(output);
   mMidiIn->SetHandler(&AppHost::MidiInputCallback, this);
-  mMidiInputPorts = mMidiIn->PortNames();
-  mMidiOutputPorts = mMidiOut->PortNames();
+  ReadMidiPortNames();
   return true;
 }
 

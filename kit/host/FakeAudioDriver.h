@@ -96,6 +96,15 @@ public:
 
   bool IsStreamOpen() override { return mOpen; }
   bool IsStreamRunning() override { return mRunning; }
+  bool IsStreamLost() override { return started && mLost; }
+
+  // The server stops feeding the started stream (its period changed, it shut down): no callback
+  // comes again, yet the stream still reports itself running, as a real one does.
+  void LoseStream() {
+    mLost = true;
+    if (mThread.joinable())
+      mThread.join();
+  }
 
   uint32_t Frames() const { return mFrames; }
 
@@ -118,7 +127,7 @@ public:
 
 private:
   void ThreadLoop() {
-    while (mRunning.load()) {
+    while (mRunning.load() && !mLost.load()) {
       std::vector<double> out = Pump({});
       {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -141,6 +150,7 @@ private:
   uint32_t mOutputChannels = 0;
   bool mOpen = false;
   std::atomic<bool> mRunning{false};
+  std::atomic<bool> mLost{false};
   std::thread mThread;
   std::mutex mMutex;
   std::vector<std::vector<double>> mThreadOutputs;
