@@ -103,11 +103,27 @@ void AppHost::ReadMidiPortNames() {
 void AppHost::CheckStream() {
   if (!mDriver || !mDriver->IsStreamLost())
     return;
+  if (mDriver->IsServerGone())
+    RenewMidiPorts();
   // The server may have gone or come back changed: probe it afresh, as Preferences would.
   const int shownBefore = mAudioErrorsShown;
   RecreateAudioDriver();
   if (!ApplyAudioDevices() && mAudioErrorsShown == shownBefore)
     ShowAudioSettingsError();
+}
+
+void AppHost::RenewMidiPorts() {
+  if (mMidiIn) {
+    mMidiIn->CancelHandler();
+    kit::AbandonMidiPort(std::move(mMidiIn));
+  }
+  if (mMidiOut)
+    kit::AbandonMidiPort(std::move(mMidiOut));
+  mMidiInputPorts.clear();
+  mMidiOutputPorts.clear();
+  // Fresh ports reach the server once it is back; the settings' ports open when they are offered.
+  if (CreateMidiPorts())
+    SelectMidiPorts();
 }
 
 void AppHost::ShowAudioSettingsError() {

@@ -98,6 +98,8 @@ private:
   std::optional<uint32_t> ResolveDevice(const std::string& name, bool input, bool& substituted);
   void ShowAudioSettingsError();
   void ReadMidiPortNames();
+  // The MIDI ports of a server that went away are left unclosed and made anew.
+  void RenewMidiPorts();
   uint32_t OfferedSampleRate(std::optional<uint32_t> inputId, uint32_t outputId);
 
   std::unique_ptr<kit::IPlugAPP> mPlugin;

@@ -97,10 +97,12 @@ public:
   bool IsStreamOpen() override { return mOpen; }
   bool IsStreamRunning() override { return mRunning; }
   bool IsStreamLost() override { return started && mLost; }
+  bool IsServerGone() override { return started && mServerGone; }
 
-  // The server stops feeding the started stream (its period changed, it shut down): no callback
-  // comes again, yet the stream still reports itself running, as a real one does.
-  void LoseStream() {
+  // The server stops feeding the started stream (its period changed, or it shut down): no
+  // callback comes again, yet the stream still reports itself running, as a real one does.
+  void LoseStream(bool serverGone = false) {
+    mServerGone = serverGone;
     mLost = true;
     if (mThread.joinable())
       mThread.join();
@@ -151,6 +153,7 @@ private:
   bool mOpen = false;
   std::atomic<bool> mRunning{false};
   std::atomic<bool> mLost{false};
+  bool mServerGone = false;
   std::thread mThread;
   std::mutex mMutex;
   std::vector<std::vector<double>> mThreadOutputs;

@@ -144,6 +144,7 @@ public:
   bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
   // A JACK server that shuts down makes the library close the stream on a thread of its own.
   bool IsStreamLost() override { return mStarted && (mLost.load(std::memory_order_acquire) || !mAudio->isStreamOpen()); }
+  bool IsServerGone() override { return mStarted && !mAudio->isStreamOpen(); }
 
 private:
   template <typename Query> std::optional<uint32_t> Default(Query query) {

@@ -17,6 +17,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -560,6 +561,51 @@ TEST_F(AppWindowShell, PreferencesReadTheListsAfreshAndOkConnects) {
     EXPECT_TRUE(rig.driver->started);
     EXPECT_EQ(rig.messages.size(), 1u);
   }
+}
+
+// Over a real (dummy) JACK server: a MIDI client started after the host is offered in the
+// dialog's MIDI input list the next time the dialog opens.
+TEST_F(AppWindowShell, PreferencesOfferAJackMidiClientStartedAfterTheHost) {
+  JackServer server;
+  if (!server.Ready())
+    GTEST_SKIP() << "jackd cannot start here";
+  setenv("JACK_DEFAULT_SERVER", server.Name().c_str(), 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  {
+    const std::string folder = FreshFolder("jack-ports");
+    kit::HostSettings settings;
+    settings.driverType = kit::kDriverJack;
+    settings.audioOutputDevice = "system";
+    settings.sampleRate = 48000;
+    ASSERT_TRUE(kit::SaveHostSettings(folder + "/settings.ini", settings));
+    AppHost::Backends backends = AppHost::SystemBackends();
+    std::vector<std::string> messages;
+    backends.showMessage = [&](const std::string& text, const std::string&) { messages.push_back(text); };
+    AppHost host(std::make_unique<ProbePlugin>(), std::move(backends), folder + "/settings.ini");
+    host.Initialise();
+    ASSERT_TRUE(host.ApplyAudioDevices());
+    constexpr char kLatePort[] = "probe:notes";
+    ASSERT_EQ(std::count(host.MidiInputPorts().begin(), host.MidiInputPorts().end(), kLatePort), 0);
+
+    AppProcess late({JackProbePath(), folder + "/unused.wav", "60", "none:l", "none:r"},
+                    {server.Env(), "JACK_NO_START_SERVER=1"});
+    // The client registers its port a moment after it starts.
+    bool offered = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!offered && std::chrono::steady_clock::now() < deadline) {
+      ListCheck check{[&](GtkWidget* dialog) { offered = Offers(dialog, kLatePort); }};
+      const guint timer = g_timeout_add(20, LookThenOk, &check);
+      kit::RunPreferencesDialog(window->Window(), host);
+      if (!check.done)
+        g_source_remove(timer);
+      ASSERT_TRUE(check.done);
+    }
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(host.AudioRunning());
+    EXPECT_TRUE(messages.empty());
+  }
+  unsetenv("JACK_DEFAULT_SERVER");
+  unsetenv("JACK_NO_START_SERVER");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End to end over JACK: a private dummy JACK server carries audio and MIDI; the application runs
 # with driver JACK under its own Xvfb, a probe client sends it one note and records its output,
-# aubio measures the pitch, and the application must then quit cleanly with exit code 0.
+# aubio measures the pitch. The probe then changes the server's period while the note sounds and
+# must hear the instrument again, in tune, within a second. Then the server stops: the
+# application must show its error box, and must still quit cleanly with exit code 0.
 # Exit 77 (skipped) only when jackd cannot start on this machine.
 #
 #   jack_end_to_end.sh APP PROBE
@@ -26,6 +28,7 @@ app=$1
 probe=$2
 note=69
 expected_hz=440
+new_period=256
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d /tmp/orvelle-e2e.XXXXXX)
@@ -43,7 +46,8 @@ export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 
 jackd --no-realtime -t 5000 -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=($!)
+jackd_pid=$!
+pids+=($jackd_pid)
 for _ in $(seq 100); do
   jack_lsp >/dev/null 2>&1 && break
   sleep 0.1
@@ -77,7 +81,8 @@ buffer_size = 512
 input_port = probe:notes
 INI
 
-"$probe" "$work/out.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" >"$work/probe.log" 2>&1 &
+"$probe" "$work/out.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" "$new_period" "$work/after.wav" \
+  >"$work/probe.log" 2>&1 &
 probe_pid=$!
 pids+=($probe_pid)
 for _ in $(seq 100); do
@@ -95,7 +100,35 @@ pids+=($app_pid)
 
 wait "$probe_pid"
 probe_rc=$?
-[ "$probe_rc" -eq 0 ] || fail "probe exited $probe_rc (application ports never appeared?)"
+grep "heard" "$work/probe.log"
+case $probe_rc in
+  0) ;;
+  4) fail "the instrument was not heard again within a second of the period change" ;;
+  *) fail "probe exited $probe_rc (application ports never appeared?)" ;;
+esac
+
+# Median of the voiced pitch estimates over the first second. The default Modal model rings with
+# inharmonic, bell-like partials; the harmonic-comb estimator finds its fundamental where the
+# autocorrelation ones lock onto a partial ratio.
+check_pitch() { # WAV LABEL
+  sox "$1" -b 16 -c 1 "$work/mono.wav" 2>"$work/sox.log" || fail "sox could not read $2"
+  rms=$(sox "$work/mono.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+  awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "$2 is silent (RMS $rms)"
+  pitch=$(aubiopitch -i "$work/mono.wav" -p mcomb -u Hz 2>/dev/null |
+    awk '$1 < 1.0 && $2 > 50 {print $2}' | sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}')
+  [ -n "$pitch" ] || fail "no pitch found in $2"
+  cents=$(awk -v p="$pitch" -v e="$expected_hz" 'BEGIN { printf "%.1f", 1200 * log(p / e) / log(2) }')
+  echo "$2, note $note: measured ${pitch} Hz, expected ${expected_hz} Hz (${cents} cents), RMS $rms"
+  awk -v c="$cents" 'BEGIN { exit !(c > -50 && c < 50) }' || fail "$2: pitch off by $cents cents"
+}
+check_pitch "$work/out.wav" "before the period change"
+check_pitch "$work/after.wav" "after the period change"
+
+# The server goes away: the application says so in its window (a box titled "Error").
+kill -TERM "$jackd_pid"
+wait "$jackd_pid" 2>/dev/null
+DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
+  fail "no error box after the server stopped"
 
 kill -TERM "$app_pid"
 for _ in $(seq 100); do
@@ -106,17 +139,3 @@ kill -0 "$app_pid" 2>/dev/null && fail "application did not quit"
 wait "$app_pid"
 app_rc=$?
 [ "$app_rc" -eq 0 ] || fail "application exited $app_rc"
-
-sox "$work/out.wav" -b 16 -c 1 "$work/mono.wav" 2>"$work/sox.log" || fail "sox could not read the capture"
-rms=$(sox "$work/mono.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
-awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "captured output is silent (RMS $rms)"
-
-# Median of the voiced pitch estimates over the first second. The default Modal model rings with
-# inharmonic, bell-like partials; the harmonic-comb estimator finds its fundamental where the
-# autocorrelation ones lock onto a partial ratio.
-pitch=$(aubiopitch -i "$work/mono.wav" -p mcomb -u Hz 2>/dev/null |
-  awk '$1 < 1.0 && $2 > 50 {print $2}' | sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}')
-[ -n "$pitch" ] || fail "no pitch found"
-cents=$(awk -v p="$pitch" -v e="$expected_hz" 'BEGIN { printf "%.1f", 1200 * log(p / e) / log(2) }')
-echo "note $note: measured ${pitch} Hz, expected ${expected_hz} Hz (${cents} cents), RMS $rms"
-awk -v c="$cents" 'BEGIN { exit !(c > -50 && c < 50) }' || fail "pitch off by $cents cents"
