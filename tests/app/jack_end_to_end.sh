@@ -126,7 +126,10 @@ check_pitch "$work/after.wav" "after the period change"
 
 # The server goes away: the application says so in its window (a box titled "Error").
 kill -TERM "$jackd_pid"
-wait "$jackd_pid" 2>/dev/null
+for _ in $(seq 100); do
+  kill -0 "$jackd_pid" 2>/dev/null || break
+  sleep 0.1
+done
 DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
   fail "no error box after the server stopped"
 
