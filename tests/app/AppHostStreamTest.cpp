@@ -315,35 +315,49 @@ TEST(AppHostStream, LostStreamReopensAtOnceAtTheServersNewPeriod) {
   EXPECT_EQ(rig.driversMade, 2);
 }
 
-// When the stream cannot be opened again the user is told once, and no stream runs.
+// When the stream cannot be opened again the user is told once, and no stream runs. A server
+// that went away took the MIDI ports with it: they are made anew, and open the settings' port.
 TEST(AppHostStream, LostStreamThatCannotReopenTellsTheUserOnce) {
   struct Row {
     const char* label;
+    bool serverGone;
     std::function<void(kit::FakeAudioDriver&)> server;
   };
   const Row rows[] = {
-    {"server gone",
+    {"server gone", true,
      [](kit::FakeAudioDriver& d) {
        d.devices.clear();
        d.defaultInput.reset();
        d.defaultOutput.reset();
      }},
-    {"server refuses the stream", [](kit::FakeAudioDriver& d) { d.openFails = [](const auto&) { return true; }; }},
+    {"server refuses the stream", false,
+     [](kit::FakeAudioDriver& d) { d.openFails = [](const auto&) { return true; }; }},
   };
+  const std::string settings = WriteSettings(FreshFolder("lost-stream"), [] {
+    kit::HostSettings s;
+    s.midiInputPort = "Keys";
+    return s;
+  }());
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
-    FakeHostRig rig("");
+    FakeHostRig rig(settings);
     rig.script = [](kit::FakeAudioDriver& d) { d.runThread = true; };
     rig.host->Initialise();
     ASSERT_TRUE(rig.host->ApplyAudioDevices());
+    FakeMidiInput* firstMidi = rig.midiIn;
     rig.script = row.server;
-    rig.driver->LoseStream();
+    rig.driver->LoseStream(row.serverGone);
     for (int tick = 0; tick < 5; ++tick)
       rig.host->CheckStream();
     ASSERT_EQ(rig.messages.size(), 1u);
     EXPECT_EQ(rig.messages[0], "Error: Please check the audio settings");
     EXPECT_FALSE(rig.driver->started);
     EXPECT_FALSE(rig.host->AudioRunning());
+    EXPECT_EQ(rig.midiMade, row.serverGone ? 2 : 1);
+    if (row.serverGone) {
+      EXPECT_EQ(firstMidi->handler, nullptr);
+      EXPECT_EQ(rig.midiIn->openPort, "Keys");
+    }
   }
 }
 
