@@ -3,7 +3,7 @@
 # with driver JACK under its own Xvfb, a probe client sends it one note and records its output,
 # aubio measures the pitch. The probe then changes the server's period while the note sounds and
 # must hear the instrument again, in tune, within a second. Then the server stops: the
-# application must show its error box, and must still quit cleanly with exit code 0.
+# application must show its error box, once, and must still quit cleanly with exit code 0.
 # Exit 77 (skipped) only when jackd cannot start on this machine.
 #
 #   jack_end_to_end.sh APP PROBE
@@ -132,6 +132,10 @@ for _ in $(seq 100); do
 done
 DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
   fail "no error box after the server stopped"
+# Told once: no second box follows.
+sleep 1
+boxes=$(DISPLAY="$display" xdotool search --onlyvisible --name '^Error$' | wc -l)
+[ "$boxes" -eq 1 ] || fail "$boxes error boxes after the server stopped"
 
 kill -TERM "$app_pid"
 for _ in $(seq 100); do

@@ -11,7 +11,7 @@
 // then keeps connecting its inputs to the named ports (the application re-creates them; its
 // stream starts afresh, without the held note) and, once they are connected, strikes the note
 // every 300 ms until the application is heard again, prints how long after the change that was,
-// records one more second from there into AFTER.wav, and exits 4 when the application stayed
+// records 1.5 s from there into AFTER.wav, and exits 4 when the application stayed
 // silent for a second or more.
 
 #include <jack/jack.h>
@@ -162,14 +162,14 @@ bool ConnectInputs(jack_client_t* client, char** ports) {
 int ChangePeriod(jack_client_t* client, char** ports, jack_nframes_t period, const char* afterPath,
                  uint32_t rate) {
   gStrikeFrames = rate * 3 / 10;
-  gAfter[0].assign(rate, 0.f);
-  gAfter[1].assign(rate, 0.f);
+  gAfter[0].assign(rate * 3 / 2, 0.f);
+  gAfter[1].assign(rate * 3 / 2, 0.f);
   gAfterChange.store(true);
   if (jack_set_buffer_size(client, period) != 0 || jack_get_buffer_size(client) != period) {
     std::fprintf(stderr, "the server refused period %u\n", period);
     return 2;
   }
-  // Heard within two seconds, then one second recorded from there.
+  // Heard within two seconds, then as long as the first note recorded from there.
   WaitFor([&] {
     gConnected.store(ConnectInputs(client, ports));
     return gAfterRecorded.load() >= gAfter[0].size() || (gHeardAt.load() == 0 && gSinceChange.load() > 2 * rate);
