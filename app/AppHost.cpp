@@ -240,26 +240,31 @@ bool AppHost::OpenAudioStream(std::optional<uint32_t> inputId, uint32_t outputId
   mCarryInput.assign(static_cast<size_t>(openedInputs) * kHostBlockSize, 0.0);
   mCarryOutput.assign(static_cast<size_t>(pluginOutputs) * kHostBlockSize, 0.0);
 
-  if (!mDriver->StartStream())
+  mPlugin->SetAudioRunning(true);
+  if (!mDriver->StartStream()) {
+    mPlugin->SetAudioRunning(false);
     return false;
+  }
   mActiveSettings = mCurrentSettings;
   return true;
 }
 
 void AppHost::CloseStream() {
-  if (!mDriver || !mDriver->IsStreamOpen())
-    return;
-  if (mDriver->IsStreamRunning()) {
-    // A lost stream calls back no more: nothing would acknowledge the stop.
-    if (!mDriver->IsStreamLost()) {
-      mStopRequested.store(true, std::memory_order_release);
-      for (int waited = 0; !mStopAcknowledged.load(std::memory_order_acquire) && waited < kStopWaitLimitMs;
-           waited += kStopPollMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
+  // A stream its server shut down is closed already; the plug-in's processing is freed all the same.
+  if (mDriver && mDriver->IsStreamOpen()) {
+    if (mDriver->IsStreamRunning()) {
+      // A lost stream calls back no more: nothing would acknowledge the stop.
+      if (!mDriver->IsStreamLost()) {
+        mStopRequested.store(true, std::memory_order_release);
+        for (int waited = 0; !mStopAcknowledged.load(std::memory_order_acquire) && waited < kStopWaitLimitMs;
+             waited += kStopPollMs)
+          std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
+      }
+      mDriver->AbortStream();
     }
-    mDriver->AbortStream();
+    mDriver->CloseStream();
   }
-  mDriver->CloseStream();
+  mPlugin->SetAudioRunning(false);
 }
 
 bool AppHost::CreateMidiPorts() {

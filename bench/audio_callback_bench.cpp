@@ -3,7 +3,7 @@
 
 #include "app/AppHost.h"
 #include "core/OrvellePlugin.h"
-#include "kit/host/FakeAudioDriver.h"
+#include "tests/support/FakeAudioDriver.h"
 
 #include <benchmark/benchmark.h>
 

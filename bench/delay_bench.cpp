@@ -7,7 +7,7 @@
 
 #include "bench/BenchRig.h"
 #include "core/DenormalGuard.h"
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "effects/FXSection.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Items are frames, so items per second / 48000 is the speed as a multiple of real time.
 #include "bench/BenchRig.h"
 #include "core/DenormalGuard.h"
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "effects/reverb/ReverbUnit.h"
 
 #include <benchmark/benchmark.h>

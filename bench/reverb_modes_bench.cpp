@@ -9,7 +9,7 @@
 
 #include "bench/BenchRig.h"
 #include "core/DenormalGuard.h"
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "effects/reverb/MistyReverb.h"
 #include "effects/reverb/ReverbUnit.h"
 

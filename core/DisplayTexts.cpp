@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 
 namespace orvelle {
 

@@ -1,6 +1,6 @@
 #pragma once
 // How the instrument describes itself to the kit.
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "kit/plugin/PluginConfig.h"
 
 namespace orvelle {

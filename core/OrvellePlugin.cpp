@@ -175,6 +175,7 @@ void OrvellePlugin::RequestFactoryPreset(int index) {
   mPendingFactoryPreset.store(index);
   mPresetRequestSerial.fetch_add(1);
   mPresetFade.target.store(0.0);
+  ApplyPresetWithoutAudio();
 }
 
 bool OrvellePlugin::RequestPresetState(const kit::IByteChunk& state) {
@@ -192,7 +193,17 @@ bool OrvellePlugin::RequestPresetState(const kit::IByteChunk& state) {
   }
   mPresetRequestSerial.fetch_add(1);
   mPresetFade.target.store(0.0);
+  ApplyPresetWithoutAudio();
   return true;
+}
+
+void OrvellePlugin::ApplyPresetWithoutAudio() {
+  // No stream runs (no-I/O mode, no device, devices being re-opened): nothing would ever apply
+  // the request, so the UI thread does, holding the processing state so that a stream starting
+  // now waits for it.
+  if (!TryBeginUIProcessing()) return;
+  ApplyPendingPreset();
+  EndUIProcessing();
 }
 
 bool OrvellePlugin::PresetStatePending() const { return WaitingBuffer(mPendingStateReady.load()) >= 0; }
@@ -317,6 +328,8 @@ void OrvellePlugin::ProcessAudioBlock(const double* const* inputs, double** outp
 }
 
 void OrvellePlugin::ResetDsp() {
+  // A request the stopped stream did not get to is applied, not lost.
+  ApplyPendingPreset();
   const float sr = static_cast<float>(GetSampleRate());
   mVoiceEngine.Init(sr);
   mFXSection.Init(sr);

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "core/PresetFade.h"
 #include "core/modulation/ModMatrix.h"
 #include "core/presets/PresetManager.h"
@@ -56,32 +56,45 @@ public:
   // Reads a preset file and asks the audio thread to apply it; false (nothing changed) when the
   // file cannot be used.
   bool LoadPresetFile(const std::string& path);
-  // Asks the audio thread to fade out, apply factory preset index and fade back in. An index
-  // outside the factory table is refused.
+  // Asks the audio thread to fade out, apply factory preset index and fade back in; with no
+  // stream running it is applied at once. An index outside the factory table is refused.
   void RequestFactoryPreset(int index);
   // Hands a state payload to the audio thread and asks it to fade out, apply it and fade back
-  // in. A payload still waiting is replaced. Never waits for the audio thread; returns true.
+  // in; with no stream running it is applied at once. A payload still waiting is replaced.
+  // Never waits for the audio thread; returns true.
   bool RequestPresetState(const kit::IByteChunk& state);
   // A state payload waits to be applied (any thread).
   bool PresetStatePending() const;
 
-  // Members, in construction order.
+  // Members, in construction order, grouped by role.
+
+  // The DSP: rendered by the audio thread; set up by ResetDsp on the UI thread while no audio runs.
   VoiceEngine mVoiceEngine;
   FXSection mFXSection;
   ModMatrix mModMatrix;
+
+  // Values the audio block reads: stored by the parameter hooks (UI or preset apply), read by
+  // the audio thread.
   std::atomic<int> mModelIndex{0};
   std::atomic<float> mFrequencyOctaves{0.0f};
   std::atomic<float> mInputMix{0.5f};
   std::atomic<float> mStereoWidth{1.0f};
   std::atomic<bool> mDSPReady{false};
+
+  // Display state for the editor: written where the value changes (audio block, parameter hook
+  // or preset apply), read on the UI thread.
   std::atomic<bool> mDelaySyncDisplay{false};
   std::array<std::atomic<float>, kModDisplayDestinations.size()> mModDisplayValues{};
   std::array<std::atomic<float>, kModSlotCount> mLFOPhases{};
   std::atomic<int> mCurrentFactoryPreset{-1};
+
+  // Editor view state: UI thread only.
   int mCurrentView = 0;  // EViewTab
   float mModPanelScroll = 0.0f;
   int mModPanelControlIdx = -1;
   float mModPanelTop = 0.0f;
+
+  // Preset requests: made on the UI thread, applied by the audio thread under the fade.
   PresetFade mPresetFade;
   std::atomic<int> mPendingFactoryPreset{-1};
   // Preset-file payloads in two buffers, so the UI thread never writes the one the audio thread
@@ -90,9 +103,12 @@ public:
   static constexpr unsigned kPendingStateEmpty = 0;  // nothing waiting, nothing being read
   std::atomic<unsigned> mPendingStateReady{kPendingStateEmpty};
   std::array<kit::IByteChunk, 2> mPendingState;
+  // Raised by the audio thread after an apply; the UI thread's idle hook refreshes the editor.
   std::atomic<bool> mUIRefreshNeeded{false};
   // Counts preset requests, so an apply can tell whether a newer one arrived while it ran.
   std::atomic<unsigned> mPresetRequestSerial{0};
+
+  // Preset browsing and the about box: UI thread only.
   PresetManager mPresetManager;
   OrvelleAboutDialog* mAboutDialog = nullptr;
 
@@ -103,8 +119,10 @@ public:
   std::function<void()> mEditorIdleFunc;
 
 private:
-  // Audio thread, in the frame whose fade gain fell below the apply threshold.
+  // Audio thread, in the frame whose fade gain fell below the apply threshold; UI thread while
+  // no stream runs.
   void ApplyPendingPreset();
+  void ApplyPresetWithoutAudio();
   float ParamValue(int paramIdx) const { return static_cast<float>(GetParam(paramIdx)->Value()); }
   void SendValueToEditor(int paramIdx);
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/modulation/ModTypes.h"
 #include "engine/EngineTypes.h"
 
 namespace orvelle {
@@ -21,10 +22,6 @@ constexpr std::string_view kReverbModeTexts[] = {"Misty", "Cloudy", "Stormy"};
 constexpr std::string_view kDelayModeTexts[] = {"Dual", "PingPong", "Single", "Cascade"};
 constexpr std::string_view kExciterModeTexts[] = {"Classic", "Mallet", "Plectrum", "Particles",
                                                   "Flow", "Noise", "External"};
-constexpr std::string_view kModSourceTexts[] = {"Off", "LFO", "Envelope", "Macro", "Velocity", "Pressure"};
-constexpr std::string_view kModCurveTexts[] = {"Linear", "Exponential", "Logarithmic", "S-Curve", "Stepped",
-                                               "Random Smooth", "Threshold", "Inverted", "Bipolar"};
-constexpr std::string_view kLFOShapeTexts[] = {"Sine", "Triangle", "Saw", "Square", "Random", "S&H"};
 
 // A row with its name as a printf format (%s: the slot prefix, %d: the slot number).
 struct RowTemplate {
@@ -60,20 +57,20 @@ const RowTemplate kHeadRows[] = {
   {"Friction", D, 0, 0, 1, 0.001, "", {}},
   {"Impact Hardness", D, 0, 0, 1, 0.001, "", {}},
   {"Structure Envelope", D, 0, 0, 1, 0.001, "", {}},
-  {"Delay Time L", D, 375, 1, 2000, 1, "ms", {}},
-  {"Delay Time R", D, 375, 1, 2000, 1, "ms", {}},
-  {"Delay Feedback", D, 35, 0, 110, 0.1, "%", {}},
-  {"Delay Tone", D, -10, -100, 100, 1, "", {}},
-  {"Delay Saturation", D, 0, 0, 100, 0.1, "%", {}},
+  {"Delay Time L", D, 375, kDelayTimeRangeMs.min, kDelayTimeRangeMs.max, 1, "ms", {}},
+  {"Delay Time R", D, 375, kDelayTimeRangeMs.min, kDelayTimeRangeMs.max, 1, "ms", {}},
+  {"Delay Feedback", D, 35, kDelayFeedbackRangePercent.min, kDelayFeedbackRangePercent.max, 0.1, "%", {}},
+  {"Delay Tone", D, -10, kBipolarToneRange.min, kBipolarToneRange.max, 1, "", {}},
+  {"Delay Saturation", D, 0, kPercentRange.min, kPercentRange.max, 0.1, "%", {}},
   {"Delay Stereo", D, 50, 0, 100, 0.1, "%", {}},
-  {"Delay Mix", D, 0, 0, 100, 0.1, "%", {}},
-  {"Reverb Size", D, 0.4, 0, 1, 0.001, "", {}},
-  {"Reverb Damping", D, 0.5, 0, 1, 0.001, "", {}},
-  {"Reverb Pre-Delay", D, 20, 0, 200, 1, "ms", {}},
-  {"Reverb Tone", D, 0, -100, 100, 1, "", {}},
-  {"Reverb Width", D, 0.8, 0, 1, 0.001, "", {}},
-  {"Reverb Modulation", D, 0.25, 0, 1, 0.001, "", {}},
-  {"Reverb Mix", D, 0, 0, 100, 0.1, "%", {}},
+  {"Delay Mix", D, 0, kPercentRange.min, kPercentRange.max, 0.1, "%", {}},
+  {"Reverb Size", D, 0.4, kUnitRange.min, kUnitRange.max, 0.001, "", {}},
+  {"Reverb Damping", D, 0.5, kUnitRange.min, kUnitRange.max, 0.001, "", {}},
+  {"Reverb Pre-Delay", D, 20, kReverbPreDelayRangeMs.min, kReverbPreDelayRangeMs.max, 1, "ms", {}},
+  {"Reverb Tone", D, 0, kBipolarToneRange.min, kBipolarToneRange.max, 1, "", {}},
+  {"Reverb Width", D, 0.8, kUnitRange.min, kUnitRange.max, 0.001, "", {}},
+  {"Reverb Modulation", D, 0.25, kUnitRange.min, kUnitRange.max, 0.001, "", {}},
+  {"Reverb Mix", D, 0, kPercentRange.min, kPercentRange.max, 0.1, "%", {}},
   {"Reverb Mode", E, 0, 0, 2, 1, "", kReverbModeTexts},
   {"Reverb Shimmer", D, 0.5, 0, 1, 0.001, "", {}},
   {"Reverb Freeze", B, 0, 0, 1, 1, "", {}},
@@ -81,12 +78,12 @@ const RowTemplate kHeadRows[] = {
 static_assert(std::size(kHeadRows) == kMod1Source);
 
 const RowTemplate kSlotRows[] = {
-  {"%s Source", E, 0, 0, 5, 1, "", kModSourceTexts},
+  {"%s Source", E, 0, 0, 5, 1, "", kModSourceNames},
   {"%s Dest", I, -1, -1, 103, 1, "", {}},
   {"%s Amount", D, 0, -1, 1, 0.01, "", {}},
-  {"%s Curve", E, 0, 0, 8, 1, "", kModCurveTexts},
-  {"%s LFO Rate", D, 1, 0.01, 3, 0.01, "Hz", {}},
-  {"%s LFO Shape", E, 0, 0, 5, 1, "", kLFOShapeTexts},
+  {"%s Curve", E, 0, 0, 8, 1, "", kModCurveNames},
+  {"%s LFO Rate", D, 1, kLFORateRangeHz.min, kLFORateRangeHz.max, 0.01, "Hz", {}},
+  {"%s LFO Shape", E, 0, 0, 5, 1, "", kLFOShapeNames},
   {"%s LFO Depth", D, 1, 0, 1, 0.01, "", {}},
   {"%s LFO Retrigger", B, 0, 0, 1, 1, "", {}},
   {"%s Env A", D, 0.01, 0.001, 10, 0.001, "s", {}},

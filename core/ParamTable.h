@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "kit/plugin/IPluginBase.h"
 
 namespace orvelle {

@@ -4,8 +4,12 @@
 
 #include "core/OrvellePlugin.h"
 #include "editor/EditorColors.h"
+#include "editor/EditorRefresh.h"
+#include "editor/ModPanelLayout.h"
 #include "editor/controls/GearButton.h"
+#include "editor/controls/OrvelleAboutDialog.h"
 #include "editor/controls/PanelSegments.h"
+#include "editor/controls/PresetStrip.h"
 #include "editor/controls/ViewTabBar.h"
 #include "editor/views/EditorLayoutContext.h"
 #include "kit/graphics/IControl.h"
@@ -50,6 +54,14 @@ void LayoutFunc(OrvellePlugin& plugin, kit::IGraphics* graphics) {
 void InstallEditorCallbacks(OrvellePlugin& plugin) {
   plugin.mMakeGraphicsFunc = [&plugin] { return MakeEditorGraphics(plugin); };
   plugin.mLayoutFunc = [&plugin](kit::IGraphics* graphics) { LayoutFunc(plugin, graphics); };
+  // The open editor is looked up at each call, so a closed and re-opened one is never stale.
+  plugin.mEditorRefreshFunc = [&plugin](int paramIdx) {
+    if (auto* graphics = dynamic_cast<kit::IGraphics*>(plugin.GetEditorView()))
+      RefreshControlsForParam(plugin, *graphics, paramIdx);
+  };
+  plugin.mEditorIdleFunc = [&plugin] {
+    if (auto* graphics = dynamic_cast<kit::IGraphics*>(plugin.GetEditorView())) UpdateKnobModulation(plugin, *graphics);
+  };
 }
 
 void BuildEditorLayout(OrvellePlugin& plugin, kit::IGraphics& g) {
@@ -74,18 +86,37 @@ void BuildEditorLayout(OrvellePlugin& plugin, kit::IGraphics& g) {
                           std::make_shared<std::vector<int>>(), std::make_shared<std::vector<int>>()};
   const EditorGeometry& geo = ctx.geometry;
 
-  // Header: preset strip slot (22, 8, 362.8, 32), view tabs and gear button.
+  // Header: preset strip, view tabs and gear button.
+  g.AttachControl(new PresetStrip(kit::IRECT(geo.contentLeft + 8.f, geo.T + 8.f, geo.contentLeft + 0.4f * geo.contentWidth,
+                                             geo.headerBottom - 8.f),
+                                  &plugin));
   const ViewSwitchClosure closure{&plugin, &g, ctx.main, ctx.fx, ctx.mod};
   g.AttachControl(new ViewTabBar(kit::IRECT(geo.contentRight - 272.f, geo.T + 4.f, geo.contentRight - 32.f,
                                             geo.headerBottom - 2.f),
                                  [closure](EViewTab tab) { OnViewTabSelected(closure, tab); }, kViewMain));
   g.AttachControl(new GearButton(kit::IRECT(geo.contentRight - 28.f, geo.T + 8.f, geo.contentRight - 4.f, geo.T + 32.f),
-                                 nullptr, nullptr));
+                                 [&plugin] { OpenAboutFunc(plugin); },
+                                 [&plugin] { return AboutVisibleFunc(plugin); }));
 
   BuildFXView(ctx);
   BuildModView(ctx);
   BuildMainView(ctx);
+  ApplyReverbModeLabels(plugin, g, -1);
   BuildKeyboard(ctx);
+
+  // Last, so it lies over everything; it shows and hides itself.
+  auto* about = new OrvelleAboutDialog(bounds, kProductInfo, nullptr);
+  g.AttachControl(about);
+  about->Hide(true);
+  plugin.mAboutDialog = about;
+}
+
+bool AboutVisibleFunc(const OrvellePlugin& plugin) {
+  return plugin.mAboutDialog && !plugin.mAboutDialog->IsHidden();
+}
+
+void OpenAboutFunc(OrvellePlugin& plugin) {
+  if (plugin.mAboutDialog) plugin.mAboutDialog->Show(OrvelleAboutDialog::kPageAbout);
 }
 
 void OnViewTabSelected(const ViewSwitchClosure& closure, EViewTab tab) {
@@ -103,6 +134,8 @@ void OnViewTabSelected(const ViewSwitchClosure& closure, EViewTab tab) {
     for (int idx : **list)
       if (kit::IControl* control = g->GetControl(idx)) control->Hide(tab != view);
   }
+  // Hides again the card controls outside the panel or of another source's sub-card.
+  if (tab == kViewMod && closure.plugin) RefreshModPanel(*closure.plugin);
   g->SetAllControlsDirty();
 }
 

@@ -36,11 +36,17 @@ std::unique_ptr<kit::IGraphics> MakeEditorGraphics(OrvellePlugin& plugin);
 // call. A null context is ignored.
 void LayoutFunc(OrvellePlugin& plugin, kit::IGraphics* graphics);
 void BuildEditorLayout(OrvellePlugin& plugin, kit::IGraphics& graphics);
-// Stores the two callbacks above in the plug-in's editor slots.
+// Stores the two callbacks above in the plug-in's editor slots, and the editor halves of its
+// RefreshEditorForParam and IdleUpdate hooks.
 void InstallEditorCallbacks(OrvellePlugin& plugin);
 
 // Shows the chosen view's controls and hides the other two views.
 void OnViewTabSelected(const ViewSwitchClosure& closure, EViewTab tab);
+
+// The gear button's functions: the about overlay is shown (it exists and is not hidden), and
+// open it on its About page (nothing without an overlay).
+bool AboutVisibleFunc(const OrvellePlugin& plugin);
+void OpenAboutFunc(OrvellePlugin& plugin);
 
 // A per-control function that sets the control's disabled state (for ForControlWithParam).
 std::function<void(kit::IControl&)> SetDisabledFunc(bool disabled);

@@ -4,22 +4,29 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/ParamTypes.h"
-#include "effects/delay/ParameterClamp.h"
+#include "params/ParamRanges.h"
+#include "params/ParamTypes.h"
 
 namespace orvelle {
 
 namespace {
-constexpr double kMinTimeMs = 1.0;
-constexpr double kMaxTimeMs = 2000.0;
 constexpr float kMinTempoBpm = 20.0f;
 constexpr double kMixSmoothingSeconds = 0.02;
+constexpr double kMsPerMinute = 60000.0;
+// Feedback gain is (x / kFeedbackKnee)² × kFeedbackKnee, x the feedback as a fraction.
+constexpr double kFeedbackKnee = 1.25;
+// Delay Tone sweeps a low-pass down from the top below 0 and a high-pass up from the bottom
+// above 0.
+constexpr double kToneTopHz = 20000.0;
+constexpr double kToneLowPassBottomHz = 800.0;
+constexpr double kToneBottomHz = 20.0;
+constexpr double kToneHighPassTopHz = 2000.0;
 
 // One side's delay time in ms: the stored time, or with sync the length of the division that
 // the stored time picks at the tempo.
 double SideTimeMs(double storedMs, bool sync, float tempo) {
-  if (!sync) return ClampParameter(storedMs, kMinTimeMs, kMaxTimeMs);
-  const float beatMs = 60000.0f / std::max(tempo, kMinTempoBpm);
+  if (!sync) return ClampParameter(storedMs, kDelayTimeRangeMs);
+  const float beatMs = static_cast<float>(kMsPerMinute) / std::max(tempo, kMinTempoBpm);
   return static_cast<double>(beatMs * kSyncDivisions[static_cast<size_t>(DelayTimeToSyncIndex(storedMs))].beats);
 }
 } // namespace
@@ -43,30 +50,31 @@ void FXSection::ResetDelay() {
 }
 
 void FXSection::SetDelayTimeL(double ms) {
-  mTimeL.store(ClampParameter(ms, kMinTimeMs, kMaxTimeMs), std::memory_order_relaxed);
+  mTimeL.store(ClampParameter(ms, kDelayTimeRangeMs), std::memory_order_relaxed);
   mTimesDirty.store(true, std::memory_order_release);
 }
 
 void FXSection::SetDelayTimeR(double ms) {
-  mTimeR.store(ClampParameter(ms, kMinTimeMs, kMaxTimeMs), std::memory_order_relaxed);
+  mTimeR.store(ClampParameter(ms, kDelayTimeRangeMs), std::memory_order_relaxed);
   mTimesDirty.store(true, std::memory_order_release);
 }
 
 void FXSection::SetDelayFeedback(double percent) {
-  const double x = ClampParameter(percent / 100.0, 0.0, 1.1);
-  const double a = std::clamp(x / 1.25, 0.0, 1.0);
-  mDelay.SetFeedbackGain(a * a * 1.25);
+  const double x = ClampParameter(percent / 100.0, 0.0, kDelayFeedbackRangePercent.max / 100.0);
+  const double a = std::clamp(x / kFeedbackKnee, 0.0, 1.0);
+  mDelay.SetFeedbackGain(a * a * kFeedbackKnee);
 }
 
 void FXSection::SetDelayTone(double value) {
-  const double t = ClampParameter(value, -100.0, 100.0) / 100.0;
-  const double lowPassHz = t <= 0.0 ? (t + 1.0) * 19200.0 + 800.0 : 20000.0;
-  const double highPassHz = t <= 0.0 ? 20.0 : t * 1980.0 + 20.0;
+  const double t = ClampParameter(value, kBipolarToneRange) / kBipolarToneRange.max;
+  const double lowPassHz =
+    t <= 0.0 ? (t + 1.0) * (kToneTopHz - kToneLowPassBottomHz) + kToneLowPassBottomHz : kToneTopHz;
+  const double highPassHz = t <= 0.0 ? kToneBottomHz : t * (kToneHighPassTopHz - kToneBottomHz) + kToneBottomHz;
   mDelay.SetFilterCutoffs(std::max(0.0, lowPassHz), std::max(0.0, highPassHz));
 }
 
 void FXSection::SetDelayMix(double percent) {
-  mMixTarget.store(ClampParameter(percent / 100.0, 0.0, 1.0), std::memory_order_relaxed);
+  mMixTarget.store(ClampParameter(percent / kPercentRange.max, kUnitRange), std::memory_order_relaxed);
 }
 
 void FXSection::SetDelaySync(double value) {

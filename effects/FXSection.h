@@ -34,7 +34,7 @@ public:
   // Clears the delay's lines and states (after a preset, and in Init).
   void ResetDelay();
 
-  // Delay Time L and R in ms, kept clamped to 1..2000.
+  // Delay Time L and R in ms, kept clamped to their range.
   void SetDelayTimeL(double ms);
   void SetDelayTimeR(double ms);
   // Delay Feedback in percent (0..110): gain (x / 1.25)² × 1.25 with x = percent / 100.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/StateVariableFilter.h"
+#include "dsp/EngineTables.h"
+#include "dsp/StateVariableFilter.h"
 #include "engine/exciters/ExciterRenderers.h"
 
 namespace orvelle {
@@ -25,6 +25,60 @@ constexpr float kPatchMax = 0.9995f;
 constexpr float kLowestPitch = -59.0f;
 constexpr float kHighestPitch = 197.0f;
 constexpr float kExciterGain = 48.0f;
+constexpr int kLastChord = 10;
+
+// Impact and structure envelopes: the level a note starts them at (from its velocity) and how
+// they move the patch. The structure envelope falls per block, faster once the gate is off.
+constexpr float kImpactLevelPerHardness = 0.45f;
+constexpr float kImpactLevelBase = 0.55f;
+constexpr float kImpactLevelFloor = 0.25f;
+constexpr float kStructureEnvelopePerVelocity = 0.75f;
+constexpr float kStructureEnvelopeFloor = 0.25f;
+constexpr float kStructureEnvelopeDepthPerHardness = 0.2f;
+constexpr float kStructureEnvelopeDepth = 0.18f;
+constexpr float kImpactToBrightness = 0.24f;
+constexpr float kImpactToDamping = 0.05f;
+constexpr float kStructureEnvelopeHeldDecay = 0.988f;
+constexpr float kStructureEnvelopeReleasedDecay = 0.98f;
+
+// Friction still sounds while its attack is above this after the gate fell.
+constexpr float kFrictionAttackFloor = 0.0005f;
+// The FM knob spans this many semitones, centred on 0.
+constexpr float kFmSpanSemitones = 96.0f;
+// Velocities at or above this leave the input unscaled.
+constexpr float kFullVelocity = 0.999f;
+// Exciter timbre maps 0..1 to this part of the filter table (76..256 of 256 steps).
+constexpr float kExciterTimbreSpan = 0.7f;
+constexpr float kExciterTimbreBase = 0.3f;
+constexpr float kSvfTableSteps = 256.0f;
+
+// Friction: noise coloured by a one-pole (brighter with Brightness), shaped by an attack burst
+// (per note) and a sustain that follows the gate; rates and weights per sample.
+constexpr float kFrictionColourPerBrightness = 0.22f;
+constexpr float kFrictionColourMin = 0.05f;
+constexpr float kFrictionColourMax = 0.36f;
+constexpr float kFrictionSustainRiseRate = 0.0075f;
+constexpr float kFrictionSustainFallRate = 0.0025f;
+constexpr float kFrictionAttackHeldDecay = 0.0105f;
+constexpr float kFrictionAttackReleasedDecay = 0.018f;
+constexpr float kFrictionAttackWeightPerPosition = 0.06f;
+constexpr float kFrictionAttackWeight = 0.16f;
+constexpr float kFrictionSustainWeightPerBrightness = 0.14f;
+constexpr float kFrictionSustainWeight = 0.09f;
+
+// Impact: a decaying noise burst split into a low band (one-pole) and the rest; harder hits
+// are darker in the low band, louder, brighter and shorter.
+constexpr float kImpactColourMax = 0.12f;
+constexpr float kImpactColourPerHardness = 0.085f;
+constexpr float kImpactColourMin = 0.018f;
+constexpr float kImpactGainPerHardness = 0.16f;
+constexpr float kImpactGain = 0.012f;
+constexpr float kImpactHighWeightPerHardness = 1.9f;
+constexpr float kImpactHighWeight = 0.3f;
+constexpr float kImpactLowWeight = 0.75f;
+constexpr float kImpactLowWeightPerHardness = 0.65f;
+constexpr float kImpactDecay = 0.9925f;
+constexpr float kImpactDecayPerHardness = 0.0015f;
 
 // The engine and its sections play 1, 2 or 4 voices.
 int VoiceCount(int voices) {
@@ -83,10 +137,10 @@ void VoiceEngine::NoteOn(int note, float velocity) {
   }
   const float hardness = mImpactHardness.load(kRelaxed);
   if (hardness > kEnvelopeFloor) {
-    mImpactLevel = std::max((0.45f * hardness + 0.55f) * velocity + 0.25f, mImpactLevel);
+    mImpactLevel = std::max((kImpactLevelPerHardness * hardness + kImpactLevelBase) * velocity + kImpactLevelFloor, mImpactLevel);
   }
   if (mStructureEnvelopeAmount.load(kRelaxed) > kEnvelopeFloor) {
-    mStructureEnvelopeLevel = std::max(0.75f * velocity + 0.25f, mStructureEnvelopeLevel);
+    mStructureEnvelopeLevel = std::max(kStructureEnvelopePerVelocity * velocity + kStructureEnvelopeFloor, mStructureEnvelopeLevel);
   }
 }
 
@@ -119,7 +173,7 @@ void VoiceEngine::SetPatchValue(int index, float value) {
   mPatchTargets[index].store(ClampFinite(value, 0.0f, kPatchMax), kRelaxed);
 }
 
-void VoiceEngine::SetChord(int chord) { mChord.store(std::clamp(chord, 0, 10), kRelaxed); }
+void VoiceEngine::SetChord(int chord) { mChord.store(std::clamp(chord, 0, kLastChord), kRelaxed); }
 
 void VoiceEngine::SetFm(float value) { mFm.store(ClampFinite(value, 0.0f, 1.0f), kRelaxed); }
 
@@ -193,24 +247,7 @@ void VoiceEngine::RenderBlock(const float* input, float* left, float* right, int
   std::fill(std::begin(mAuxBlock), std::end(mAuxBlock), 0.0f);
 
   const float hardness = mImpactHardness.load(kRelaxed);
-  const float structureAmount = mStructureEnvelopeAmount.load(kRelaxed);
-  // The excitation step below ends the friction and impact envelopes of amounts that are off.
-  if (structureAmount <= kEnvelopeFloor) {
-    mStructureEnvelopeLevel = 0.0f;
-  }
-
-  for (int i = 0; i < 4; ++i) {
-    mSmoothedPatch[i] += (mPatchTargets[i].load(kRelaxed) - mSmoothedPatch[i]) * mPatchSmoothing;
-  }
-  const float impact = hardness * mImpactLevel;
-  const float s = ClampFinite(mSmoothedPatch[0], 0.0f, kPatchMax);
-  mPatch.mStructure = ClampFinite(
-      s + (kPatchMax - s) * (0.2f * hardness + 0.18f) * structureAmount * mStructureEnvelopeLevel, 0.0f, kPatchMax);
-  mPatch.mBrightness = ClampFinite(mSmoothedPatch[1] + 0.24f * impact, 0.0f, kPatchMax);
-  mPatch.mDamping = ClampFinite(mSmoothedPatch[2] + 0.05f * impact, 0.0f, kPatchMax);
-  mPatch.mPosition = ClampFinite(mSmoothedPatch[3], 0.0f, kPatchMax);
-
-  mStructureEnvelopeLevel *= mGate ? 0.988f : 0.98f;
+  UpdatePatch(hardness);
 
   QueuedNote queued;
   const bool taken = mQueue.Pop(queued);
@@ -222,6 +259,46 @@ void VoiceEngine::RenderBlock(const float* input, float* left, float* right, int
   const int mode = mExciterMode.load(kRelaxed);
   const bool internalExciter = mInternalExciter.load(kRelaxed);
   const float friction = mFrictionAmount.load(kRelaxed);
+  Excite(mode, taken, internalExciter, friction, hardness, n);
+  UpdatePerformance(mode, taken, internalExciter, friction);
+  ScaleInput(n);
+
+  if (mStringSynthActive) {
+    mStringSynth.Process(mPerformance, mPatch, mInputBlock, mMainBlock, mAuxBlock, n);
+  } else {
+    mResonator.Process(mPerformance, mPatch, mInputBlock, mMainBlock, mAuxBlock, n);
+  }
+
+  const float level = mLevel.load(kRelaxed);
+  for (int j = 0; j < n; ++j) {
+    left[j] = std::isfinite(mMainBlock[j]) ? mMainBlock[j] * level : 0.0f;
+    right[j] = std::isfinite(mAuxBlock[j]) ? mAuxBlock[j] * level : 0.0f;
+  }
+}
+
+void VoiceEngine::UpdatePatch(float hardness) {
+  const float structureAmount = mStructureEnvelopeAmount.load(kRelaxed);
+  // The excitation step ends the friction and impact envelopes of amounts that are off.
+  if (structureAmount <= kEnvelopeFloor) {
+    mStructureEnvelopeLevel = 0.0f;
+  }
+
+  for (int i = 0; i < 4; ++i) {
+    mSmoothedPatch[i] += (mPatchTargets[i].load(kRelaxed) - mSmoothedPatch[i]) * mPatchSmoothing;
+  }
+  const float impact = hardness * mImpactLevel;
+  const float s = ClampFinite(mSmoothedPatch[0], 0.0f, kPatchMax);
+  const float structureDepth = kStructureEnvelopeDepthPerHardness * hardness + kStructureEnvelopeDepth;
+  mPatch.mStructure =
+      ClampFinite(s + (kPatchMax - s) * structureDepth * structureAmount * mStructureEnvelopeLevel, 0.0f, kPatchMax);
+  mPatch.mBrightness = ClampFinite(mSmoothedPatch[1] + kImpactToBrightness * impact, 0.0f, kPatchMax);
+  mPatch.mDamping = ClampFinite(mSmoothedPatch[2] + kImpactToDamping * impact, 0.0f, kPatchMax);
+  mPatch.mPosition = ClampFinite(mSmoothedPatch[3], 0.0f, kPatchMax);
+
+  mStructureEnvelopeLevel *= mGate ? kStructureEnvelopeHeldDecay : kStructureEnvelopeReleasedDecay;
+}
+
+void VoiceEngine::Excite(int mode, bool taken, bool internalExciter, float friction, float hardness, int n) {
   if (mode == kExciterClassic) {
     if (internalExciter && friction > kEnvelopeFloor) {
       RenderFriction(friction, mInputBlock, n);
@@ -237,7 +314,9 @@ void VoiceEngine::RenderBlock(const float* input, float* left, float* right, int
     RenderExciter(mode, taken, mInputBlock, n);
   }
   mPreviousGate = mGate;
+}
 
+void VoiceEngine::UpdatePerformance(int mode, bool taken, bool internalExciter, float friction) {
   float pitch = mPitchCorrection + mNote + mTranspose.load(kRelaxed);
   if (!std::isfinite(pitch)) {
     pitch = 0.0f;
@@ -245,15 +324,17 @@ void VoiceEngine::RenderBlock(const float* input, float* left, float* right, int
   pitch = std::clamp(pitch, kLowestPitch, kHighestPitch);
 
   const bool frictionActive = mode == kExciterClassic && internalExciter && friction > kEnvelopeFloor &&
-                              (mGate || mFrictionAttack > 0.0005f || taken);
+                              (mGate || mFrictionAttack > kFrictionAttackFloor || taken);
   mPerformance.mStrum = taken;
   mPerformance.mTonic = 0.0f;
   mPerformance.mNote = pitch;
-  mPerformance.mFm = mFm.load(kRelaxed) * 96.0f - 48.0f;
-  mPerformance.mChord = std::clamp(mChord.load(kRelaxed), 0, 10);
+  mPerformance.mFm = mFm.load(kRelaxed) * kFmSpanSemitones - kFmSpanSemitones * 0.5f;
+  mPerformance.mChord = std::clamp(mChord.load(kRelaxed), 0, kLastChord);
   mPerformance.mInternalExciter = internalExciter && mode == kExciterClassic && !frictionActive;
+}
 
-  if (mVelocity < 0.999f) {
+void VoiceEngine::ScaleInput(int n) {
+  if (mVelocity < kFullVelocity) {
     for (int j = 0; j < n; ++j) {
       mInputBlock[j] *= mVelocity;
     }
@@ -263,24 +344,12 @@ void VoiceEngine::RenderBlock(const float* input, float* left, float* right, int
       mInputBlock[j] = 0.0f;
     }
   }
-
-  if (mStringSynthActive) {
-    mStringSynth.Process(mPerformance, mPatch, mInputBlock, mMainBlock, mAuxBlock, n);
-  } else {
-    mResonator.Process(mPerformance, mPatch, mInputBlock, mMainBlock, mAuxBlock, n);
-  }
-
-  const float level = mLevel.load(kRelaxed);
-  for (int j = 0; j < n; ++j) {
-    left[j] = std::isfinite(mMainBlock[j]) ? mMainBlock[j] * level : 0.0f;
-    right[j] = std::isfinite(mAuxBlock[j]) ? mAuxBlock[j] * level : 0.0f;
-  }
 }
 
 void VoiceEngine::RenderExciter(int mode, bool taken, float* block, int n) {
   mExciter.mModel = mode - 1;
   mExciter.mParameter = mExciterParameterSource.load(kRelaxed);
-  mExciter.mTimbre = mExciterTimbreSource.load(kRelaxed) * 0.7f + 0.3f;
+  mExciter.mTimbre = mExciterTimbreSource.load(kRelaxed) * kExciterTimbreSpan + kExciterTimbreBase;
   mExciter.mDamping = 0.0f;
   mExciter.mPrePulseScale = 0.0f;
   const uint8_t flags = static_cast<uint8_t>((taken ? kExciterTrigger : 0) |
@@ -288,10 +357,10 @@ void VoiceEngine::RenderExciter(int mode, bool taken, float* block, int n) {
                                              (mGate ? kExciterGateHeld : 0));
   kExciterRenderers[mode - 1](mExciter, flags, mScratch, n);
 
-  const int i = static_cast<int>(mExciter.mTimbre * 256.0f); // 76..256
+  const int i = static_cast<int>(mExciter.mTimbre * kSvfTableSteps); // 76..256
   mExciter.mG = kSvfCutoff[i];
   if (mode == kExciterNoise) {
-    mExciter.mR = kSvfDamping[static_cast<int>(mExciter.mParameter * 256.0f)];
+    mExciter.mR = kSvfDamping[static_cast<int>(mExciter.mParameter * kSvfTableSteps)];
     mExciter.mH = 1.0f / (1.0f + mExciter.mR * mExciter.mG + mExciter.mG * mExciter.mG);
   } else {
     mExciter.mR = 2.0f;
@@ -310,12 +379,13 @@ void VoiceEngine::RenderExciter(int mode, bool taken, float* block, int n) {
 }
 
 void VoiceEngine::RenderFriction(float amount, float* block, int n) {
-  const float colour = std::clamp(0.22f * mPatch.mBrightness + 0.05f, 0.05f, 0.36f);
+  const float colour = std::clamp(kFrictionColourPerBrightness * mPatch.mBrightness + kFrictionColourMin,
+                                  kFrictionColourMin, kFrictionColourMax);
   const float target = mGate ? amount : 0.0f;
-  const float sustainRate = mGate ? 0.0075f : 0.0025f;
-  const float attackRate = mGate ? 0.0105f : 0.018f;
-  const float attackWeight = 0.06f * mPatch.mPosition + 0.16f;
-  const float sustainWeight = 0.14f * mPatch.mBrightness + 0.09f;
+  const float sustainRate = mGate ? kFrictionSustainRiseRate : kFrictionSustainFallRate;
+  const float attackRate = mGate ? kFrictionAttackHeldDecay : kFrictionAttackReleasedDecay;
+  const float attackWeight = kFrictionAttackWeightPerPosition * mPatch.mPosition + kFrictionAttackWeight;
+  const float sustainWeight = kFrictionSustainWeightPerBrightness * mPatch.mBrightness + kFrictionSustainWeight;
   for (int j = 0; j < n; ++j) {
     const float w = mRandom.Next();
     mFrictionSustain += (target - mFrictionSustain) * sustainRate;
@@ -326,11 +396,12 @@ void VoiceEngine::RenderFriction(float amount, float* block, int n) {
 }
 
 void VoiceEngine::RenderImpact(float hardness, float* block, int n) {
-  const float colour = std::clamp(0.12f - 0.085f * hardness, 0.018f, 0.12f);
-  const float gain = 0.16f * hardness + 0.012f;
-  const float highWeight = 1.9f * hardness + 0.3f;
-  const float lowWeight = 0.75f - 0.65f * hardness;
-  const float decay = 0.9925f - 0.0015f * hardness;
+  const float colour =
+    std::clamp(kImpactColourMax - kImpactColourPerHardness * hardness, kImpactColourMin, kImpactColourMax);
+  const float gain = kImpactGainPerHardness * hardness + kImpactGain;
+  const float highWeight = kImpactHighWeightPerHardness * hardness + kImpactHighWeight;
+  const float lowWeight = kImpactLowWeight - kImpactLowWeightPerHardness * hardness;
+  const float decay = kImpactDecay - kImpactDecayPerHardness * hardness;
   for (int j = 0; j < n; ++j) {
     const float w = mRandom.Next();
     mImpactNoise += (w - mImpactNoise) * colour;

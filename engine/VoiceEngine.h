@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "engine/EngineTypes.h"
-#include "engine/dsp/EngineRandom.h"
+#include "dsp/EngineRandom.h"
 #include "engine/resonator/ResonatorSection.h"
 #include "engine/stringsynth/StringSynthSection.h"
 
@@ -61,7 +61,16 @@ private:
   static constexpr float kEnvelopeFloor = 0.0001f; // amounts at or below this are off
 
   void TakeMailboxes();
+  // One engine block, in stages: patch, note, excitation, performance, input, section, output.
   void RenderBlock(const float* input, float* left, float* right, int n);
+  // Smooths the knobs and adds the structure and impact envelopes.
+  void UpdatePatch(float hardness);
+  // Adds this block's excitation (friction and impact, or a renderer) to the input block.
+  void Excite(int mode, bool taken, bool internalExciter, float friction, float hardness, int n);
+  // Pitch, strum, FM and chord for the section.
+  void UpdatePerformance(int mode, bool taken, bool internalExciter, float friction);
+  // Velocity scaling and non-finite input to silence.
+  void ScaleInput(int n);
   void RenderExciter(int mode, bool taken, float* block, int n);
   void RenderFriction(float amount, float* block, int n);
   void RenderImpact(float hardness, float* block, int n);

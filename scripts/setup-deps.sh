@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   librtaudio-dev librtmidi-dev libjack-jackd2-dev
-  libgtk-3-dev libcairo2-dev libharfbuzz-dev libfreetype-dev libstb-dev
+  libgtk-3-dev libcairo2-dev libharfbuzz-dev libfreetype-dev libstb-dev libxtst-dev
   fonts-roboto-unhinted fonts-jetbrains-mono
   xvfb xauth xdotool jackd2 jack-capture sox aubio-tools
 )

@@ -19,6 +19,20 @@ int32_t TruncateToInt(double value) {
   return static_cast<int32_t>(std::clamp(value, kLow, kHigh));
 }
 
+// Envelope times are held at or above this, in seconds.
+constexpr float kMinEnvelopeSeconds = 0.001f;
+// LFO rates in Hz, synced or free, are held to this range.
+constexpr float kMinLFORateHz = 0.001f;
+constexpr float kMaxLFORateHz = 50.0f;
+// Synced periods shorter than this (seconds) fall back to 1 Hz.
+constexpr float kMinSyncedPeriodSeconds = 0.001f;
+constexpr float kMinTempoBpm = 20.0f;
+constexpr float kSecondsPerMinute = 60.0f;
+constexpr float kMaxVelocityByte = 127.0f;
+
+// A 0..1 source as a -1..1 modulation value.
+float Bipolar(float unit) { return unit * 2.0f - 1.0f; }
+
 } // namespace
 
 void ModMatrix::Reset(float newSampleRate) {
@@ -63,20 +77,20 @@ void ModMatrix::LoadSlot(int slot, const SlotValues& values, double syncValue) {
   lfo.retrigger = static_cast<bool>(s.retrigger);
 
   ModEnvelope& env = envelopes[slot];
-  env.attack = std::max<float>(s.attack, 0.001f);
-  env.decay = std::max<float>(s.decay, 0.001f);
-  env.release = std::max<float>(s.release, 0.001f);
+  env.attack = std::max<float>(s.attack, kMinEnvelopeSeconds);
+  env.decay = std::max<float>(s.decay, kMinEnvelopeSeconds);
+  env.release = std::max<float>(s.release, kMinEnvelopeSeconds);
   env.sustain = std::clamp<float>(s.sustain, 0.0f, 1.0f);
 }
 
 float ModMatrix::ClampedLFORate(int slot) const {
   const ModSlot& s = slots[slot];
   const float rate = s.sync ? SyncedLFORate(s.lfoRate) : static_cast<float>(s.lfoRate);
-  return std::clamp(rate, 0.001f, 50.0f);
+  return std::clamp(rate, kMinLFORateHz, kMaxLFORateHz);
 }
 
 void ModMatrix::SetTempo(float bpm) {
-  tempo = std::max(bpm, 20.0f);
+  tempo = std::max(bpm, kMinTempoBpm);
   for (int i = 0; i < kModSlotCount; ++i) {
     if (slots[i].sync) lfos[i].rate = ClampedLFORate(i);
   }
@@ -84,12 +98,12 @@ void ModMatrix::SetTempo(float bpm) {
 
 float ModMatrix::SyncedLFORate(float rateValue) const {
   const int index = LFORateToSyncIndex(rateValue);
-  const float period = (60.0f / tempo) * kSyncDivisions[index].beats;
-  return period > 0.001f ? 1.0f / period : 1.0f;
+  const float period = (kSecondsPerMinute / tempo) * kSyncDivisions[index].beats;
+  return period > kMinSyncedPeriodSeconds ? 1.0f / period : 1.0f;
 }
 
 void ModMatrix::NoteOn(int velocityByte) {
-  velocity = static_cast<float>(velocityByte) / 127.0f;
+  velocity = static_cast<float>(velocityByte) / kMaxVelocityByte;
   for (int i = 0; i < kModSlotCount; ++i) {
     const int32_t source = slots[i].source;
     if (source == kModSourceLFO && lfos[i].retrigger) lfos[i].phase = 0.0f;
@@ -112,9 +126,9 @@ void ModMatrix::Tick() {
     switch (slots[i].source) {
       case kModSourceLFO: value = lfos[i].Tick(); break;
       case kModSourceEnvelope: value = envelopes[i].Tick(); break;
-      case kModSourceMacro: value = macroValues[i] * 2.0f - 1.0f; break;
-      case kModSourceVelocity: value = velocity * 2.0f - 1.0f; break;
-      case kModSourcePressure: value = pressure * 2.0f - 1.0f; break;
+      case kModSourceMacro: value = Bipolar(macroValues[i]); break;
+      case kModSourceVelocity: value = Bipolar(velocity); break;
+      case kModSourcePressure: value = Bipolar(pressure); break;
       default: break;
     }
     sourceOutputs[i] = value;

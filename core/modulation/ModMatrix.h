@@ -4,7 +4,7 @@
 // A plain record owned by the plug-in; every voice hears the same modulation.
 #include <array>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "core/modulation/ModEnvelope.h"
 #include "core/modulation/ModLFO.h"
 #include "core/modulation/ModSlot.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 
 namespace orvelle {
 

@@ -29,10 +29,10 @@ void DelayFeedbackStage::UpdateCoefficients() {
   const double k = 1.0 / (2.0 * kResonance + 0.5);
   auto design = [&](double cutoff, SectionCoefficients& c) {
     const double g = std::tan(std::numbers::pi * std::clamp(cutoff, 1.0, fmax) / fs);
-    c.k = k;
-    c.a1 = 1.0 / (1.0 + g * (g + k));
-    c.a2 = g * c.a1;
-    c.a3 = g * c.a2;
+    c.mK = k;
+    c.mA1 = 1.0 / (1.0 + g * (g + k));
+    c.mA2 = g * c.mA1;
+    c.mA3 = g * c.mA2;
   };
   design(mLowPassHz, mLowPass);
   design(mHighPassHz, mHighPass);
@@ -40,20 +40,20 @@ void DelayFeedbackStage::UpdateCoefficients() {
 
 double DelayFeedbackStage::Filter(double x, FilterState& s) const {
   const SectionCoefficients& lp = mLowPass;
-  double w3 = x - s.lowIc2;
-  double w1 = lp.a1 * s.lowIc1 + lp.a2 * w3;
-  double w2 = s.lowIc2 + lp.a2 * s.lowIc1 + lp.a3 * w3;
-  s.lowIc1 = 2.0 * w1 - s.lowIc1;
-  s.lowIc2 = 2.0 * w2 - s.lowIc2;
-  const double u = w2 * lp.k;
+  double w3 = x - s.mLowIc2;
+  double w1 = lp.mA1 * s.mLowIc1 + lp.mA2 * w3;
+  double w2 = s.mLowIc2 + lp.mA2 * s.mLowIc1 + lp.mA3 * w3;
+  s.mLowIc1 = 2.0 * w1 - s.mLowIc1;
+  s.mLowIc2 = 2.0 * w2 - s.mLowIc2;
+  const double u = w2 * lp.mK;
 
   const SectionCoefficients& hp = mHighPass;
-  w3 = u - s.highIc2;
-  w1 = hp.a1 * s.highIc1 + hp.a2 * w3;
-  w2 = s.highIc2 + hp.a2 * s.highIc1 + hp.a3 * w3;
-  s.highIc1 = 2.0 * w1 - s.highIc1;
-  s.highIc2 = 2.0 * w2 - s.highIc2;
-  return u - hp.k * w1 - w2;
+  w3 = u - s.mHighIc2;
+  w1 = hp.mA1 * s.mHighIc1 + hp.mA2 * w3;
+  w2 = s.mHighIc2 + hp.mA2 * s.mHighIc1 + hp.mA3 * w3;
+  s.mHighIc1 = 2.0 * w1 - s.mHighIc1;
+  s.mHighIc2 = 2.0 * w2 - s.mHighIc2;
+  return u - hp.mK * w1 - w2;
 }
 
 double DelayFeedbackStage::GuardNonFinite(double x) {

@@ -29,10 +29,10 @@ public:
 
 private:
   struct FilterState {
-    double lowIc1 = 0.0, lowIc2 = 0.0, highIc1 = 0.0, highIc2 = 0.0;
+    double mLowIc1 = 0.0, mLowIc2 = 0.0, mHighIc1 = 0.0, mHighIc2 = 0.0;
   };
   struct SectionCoefficients {
-    double a1 = 0.0, a2 = 0.0, a3 = 0.0, k = 2.0;
+    double mA1 = 0.0, mA2 = 0.0, mA3 = 0.0, mK = 2.0;
   };
 
   void UpdateCoefficients();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "effects/delay/ParameterClamp.h"
+#include "params/ParamRanges.h"
 
 namespace orvelle {
 
@@ -42,73 +42,73 @@ void StereoDelay::Reset() {
 }
 
 void StereoDelay::SetLeftDelay(double samples) {
-  mRequests.leftDelay.store(samples, std::memory_order_relaxed);
+  mRequests.mLeftDelay.store(samples, std::memory_order_relaxed);
   MarkChanged();
 }
 
 void StereoDelay::SetRightDelay(double samples) {
-  mRequests.rightDelay.store(samples, std::memory_order_relaxed);
+  mRequests.mRightDelay.store(samples, std::memory_order_relaxed);
   MarkChanged();
 }
 
 void StereoDelay::SetFeedbackGain(double gain) {
-  mRequests.feedbackGain.store(gain, std::memory_order_relaxed);
+  mRequests.mFeedbackGain.store(gain, std::memory_order_relaxed);
   MarkChanged();
 }
 
 void StereoDelay::SetDrive(double percent) {
-  mRequests.drive.store(ClampParameter(percent / 100.0, 0.0, 1.0), std::memory_order_relaxed);
+  mRequests.mDrive.store(ClampParameter(percent / kPercentRange.max, kUnitRange), std::memory_order_relaxed);
   MarkChanged();
 }
 
 void StereoDelay::SetFilterCutoffs(double lowPassHz, double highPassHz) {
-  mRequests.lowPassHz.store(lowPassHz, std::memory_order_relaxed);
-  mRequests.highPassHz.store(highPassHz, std::memory_order_relaxed);
+  mRequests.mLowPassHz.store(lowPassHz, std::memory_order_relaxed);
+  mRequests.mHighPassHz.store(highPassHz, std::memory_order_relaxed);
   MarkChanged();
 }
 
 void StereoDelay::SetMode(double value) {
-  mRequests.mode.store(static_cast<int>(ClampParameter(value, kDelayDual, kDelayCascade)), std::memory_order_relaxed);
+  mRequests.mMode.store(static_cast<int>(ClampParameter(value, kDelayDual, kDelayCascade)), std::memory_order_relaxed);
   MarkChanged();
 }
 
 void StereoDelay::SetLoop(double value) {
-  mRequests.loop.store(value >= 0.5, std::memory_order_relaxed);
+  mRequests.mLoop.store(value >= 0.5, std::memory_order_relaxed);
   MarkChanged();
 }
 
 void StereoDelay::SetTimeMode(double value) {
-  mRequests.timeMode.store(value >= 0.5 ? kDelayFade : kDelayTape, std::memory_order_relaxed);
+  mRequests.mTimeMode.store(value >= 0.5 ? kDelayFade : kDelayTape, std::memory_order_relaxed);
   MarkChanged();
 }
 
 void StereoDelay::TakeRequests() {
-  if (!mRequests.changed.load(std::memory_order_relaxed)) return;
-  if (!mRequests.changed.exchange(false, std::memory_order_acquire)) return;
+  if (!mRequests.mChanged.load(std::memory_order_relaxed)) return;
+  if (!mRequests.mChanged.exchange(false, std::memory_order_acquire)) return;
 
-  mMode = mRequests.mode.load(std::memory_order_relaxed);
-  const double gain = mRequests.feedbackGain.load(std::memory_order_relaxed);
-  const double drive = mRequests.drive.load(std::memory_order_relaxed);
-  const double lowPassHz = mRequests.lowPassHz.load(std::memory_order_relaxed);
-  const double highPassHz = mRequests.highPassHz.load(std::memory_order_relaxed);
+  mMode = mRequests.mMode.load(std::memory_order_relaxed);
+  const double gain = mRequests.mFeedbackGain.load(std::memory_order_relaxed);
+  const double drive = mRequests.mDrive.load(std::memory_order_relaxed);
+  const double lowPassHz = mRequests.mLowPassHz.load(std::memory_order_relaxed);
+  const double highPassHz = mRequests.mHighPassHz.load(std::memory_order_relaxed);
   for (DelayFeedbackStage* stage : {&mStage1, &mStage2, &mStage3}) {
     stage->SetFeedbackGain(gain);
     stage->SetDrive(drive);
     stage->SetCutoffs(lowPassHz, highPassHz);
   }
 
-  const auto timeMode = static_cast<EDelayTimeMode>(mRequests.timeMode.load(std::memory_order_relaxed));
+  const auto timeMode = static_cast<EDelayTimeMode>(mRequests.mTimeMode.load(std::memory_order_relaxed));
   for (DelayTimeSmoother* smoother : {&mSmootherA, &mSmootherB, &mSmootherC, &mSmootherD}) smoother->SetMode(timeMode);
 
-  mLoopRamp.SetLoop(mRequests.loop.load(std::memory_order_relaxed), static_cast<int>(mSampleRate * kLoopRampSeconds));
+  mLoopRamp.SetLoop(mRequests.mLoop.load(std::memory_order_relaxed), static_cast<int>(mSampleRate * kLoopRampSeconds));
 
-  const double left = mRequests.leftDelay.load(std::memory_order_relaxed);
+  const double left = mRequests.mLeftDelay.load(std::memory_order_relaxed);
   if (left != mTakenLeftDelay) {
     mTakenLeftDelay = left;
     mSmootherA.SetTarget(left);
     mSmootherC.SetTarget(left);
   }
-  const double right = mRequests.rightDelay.load(std::memory_order_relaxed);
+  const double right = mRequests.mRightDelay.load(std::memory_order_relaxed);
   if (right != mTakenRightDelay) {
     mTakenRightDelay = right;
     mSmootherB.SetTarget(right);

@@ -9,7 +9,7 @@
 // so the audio thread never sees half of a change.
 #include <atomic>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "effects/delay/DelayFeedbackStage.h"
 #include "effects/delay/DelayLine.h"
 #include "effects/delay/DelayLoopRamp.h"
@@ -58,19 +58,19 @@ public:
 private:
   // Requested settings: written by the setters, read by the audio thread.
   struct Requests {
-    std::atomic<double> leftDelay{4800.0};
-    std::atomic<double> rightDelay{4800.0};
-    std::atomic<double> feedbackGain{0.3};
-    std::atomic<double> drive{0.0};
-    std::atomic<double> lowPassHz{20000.0};
-    std::atomic<double> highPassHz{20.0};
-    std::atomic<int> mode{kDelaySingle};
-    std::atomic<bool> loop{false};
-    std::atomic<int> timeMode{kDelayTape};
-    std::atomic<bool> changed{false};
+    std::atomic<double> mLeftDelay{4800.0};
+    std::atomic<double> mRightDelay{4800.0};
+    std::atomic<double> mFeedbackGain{0.3};
+    std::atomic<double> mDrive{0.0};
+    std::atomic<double> mLowPassHz{20000.0};
+    std::atomic<double> mHighPassHz{20.0};
+    std::atomic<int> mMode{kDelaySingle};
+    std::atomic<bool> mLoop{false};
+    std::atomic<int> mTimeMode{kDelayTape};
+    std::atomic<bool> mChanged{false};
   };
 
-  void MarkChanged() { mRequests.changed.store(true, std::memory_order_release); }
+  void MarkChanged() { mRequests.mChanged.store(true, std::memory_order_release); }
   void TakeRequests();
   void WriteLine(DelayLine& line, double read, double input, DelayFeedbackStage& stage, double m);
   DelayFrame ProcessCascade(double l, double r);

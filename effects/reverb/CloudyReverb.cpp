@@ -19,33 +19,61 @@ constexpr int32_t kLoop2Delay = 15314;
 constexpr float kLoop2DelaySamples = 6261.0f;
 constexpr float kLoop2SweepSamples = 50.0f;
 
+// One loop of the tank: it reads the other loop's delay (swept by one oscillator), runs two
+// allpasses of opposite sign and writes its own delay.
+struct TankSide {
+  int32_t mReadBase;
+  float mReadSamples;
+  float mSweepSamples;
+  int mReadLfo;
+  int32_t mAllpass1[2];
+  float mFirstAllpassSign; // the second allpass has the other sign
+  int32_t mAllpass2[2];
+  int32_t mDelayBase;
+};
+
+constexpr TankSide kTankSides[2] = {
+  {kLoop2Delay, kLoop2DelaySamples, kLoop2SweepSamples, 1, {kLoop1Allpass1[0], kLoop1Allpass1[1]}, -1.0f,
+   {kLoop1Allpass2[0], kLoop1Allpass2[1]}, kLoop1Delay},
+  {kLoop1Delay, kLoop1DelaySamples, kLoop1SweepSamples, 0, {kLoop2Allpass1[0], kLoop2Allpass1[1]}, 1.0f,
+   {kLoop2Allpass2[0], kLoop2Allpass2[1]}, kLoop2Delay},
+};
+
 // The oscillators advance once per this many samples (about 0.5 Hz and 0.3 Hz at 48 kHz).
 constexpr int32_t kLfoStepMask = 31;
+constexpr float kLfo0PeriodSteps = 3000.0f;
+constexpr float kLfo1PeriodSteps = 5000.0f;
 
 } // namespace
 
 void CloudyReverb::Init(int16_t* memory) {
   mMemory.mMemory = memory;
   mMemory.Clear();
-  mLfo[0].Init(1.0f / 3000.0f);
-  mLfo[1].Init(1.0f / 5000.0f);
+  mLfo[0].Init(1.0f / kLfo0PeriodSteps);
+  mLfo[1].Init(1.0f / kLfo1PeriodSteps);
   mLowPass = 0.7f;
   mDiffusion = 0.625f;
   mModulation = 1.0f;
 }
 
-float CloudyReverb::AllpassA(float x, int32_t writeOffset, int32_t readOffset) {
+float CloudyReverb::Allpass(float x, int32_t writeOffset, int32_t readOffset, float gain) {
   const float z = mMemory.Read(readOffset);
-  const float v = x + mDiffusion * z;
+  const float v = x + gain * z;
   mMemory.Write(writeOffset, v);
-  return z - mDiffusion * v;
+  return z - gain * v;
 }
 
-float CloudyReverb::AllpassB(float x, int32_t writeOffset, int32_t readOffset) {
-  const float z = mMemory.Read(readOffset);
-  const float v = x - mDiffusion * z;
-  mMemory.Write(writeOffset, v);
-  return z + mDiffusion * v;
+float CloudyReverb::RunTankSide(int side, float input) {
+  const TankSide& tank = kTankSides[side];
+  const float r = mMemory.ReadLinear(
+      tank.mReadBase, tank.mReadSamples + tank.mSweepSamples * mModulation * (mLfo[tank.mReadLfo].mValue + 0.5f));
+  float& lowPassState = mLowPassState[side];
+  lowPassState += (r * mReverbTime + input - lowPassState) * mLowPass;
+  const float gain = tank.mFirstAllpassSign * mDiffusion;
+  float y = Allpass(lowPassState, tank.mAllpass1[0], tank.mAllpass1[1], gain);
+  y = Allpass(y, tank.mAllpass2[0], tank.mAllpass2[1], -gain);
+  mMemory.Write(tank.mDelayBase, y);
+  return y;
 }
 
 void CloudyReverb::Process(float* left, float* right, int n) {
@@ -58,35 +86,24 @@ void CloudyReverb::Process(float* left, float* right, int n) {
 
     float d = (left[i] + right[i]) * mInputGain;
     for (const auto& line : kInputAllpass) {
-      d = AllpassA(d, line[0], line[1]);
+      d = Allpass(d, line[0], line[1], mDiffusion);
     }
 
-    // Loop 1 reads the loop 2 delay; loop 2 reads the loop 1 delay at least 4460 samples back,
-    // so never the value loop 1 writes in this sample.
-    const float r1 = mMemory.ReadLinear(
-        kLoop2Delay, kLoop2DelaySamples + kLoop2SweepSamples * mModulation * (mLfo[1].mValue + 0.5f));
-    mLowPassState1 += (r1 * mReverbTime + d - mLowPassState1) * mLowPass;
-    float y1 = AllpassB(mLowPassState1, kLoop1Allpass1[0], kLoop1Allpass1[1]);
-    y1 = AllpassA(y1, kLoop1Allpass2[0], kLoop1Allpass2[1]);
-    mMemory.Write(kLoop1Delay, y1);
-    left[i] += (2.0f * y1 - left[i]) * mAmount;
-
-    const float r2 = mMemory.ReadLinear(
-        kLoop1Delay, kLoop1DelaySamples + kLoop1SweepSamples * mModulation * (mLfo[0].mValue + 0.5f));
-    mLowPassState2 += (r2 * mReverbTime + d - mLowPassState2) * mLowPass;
-    float y2 = AllpassA(mLowPassState2, kLoop2Allpass1[0], kLoop2Allpass1[1]);
-    y2 = AllpassB(y2, kLoop2Allpass2[0], kLoop2Allpass2[1]);
-    mMemory.Write(kLoop2Delay, y2);
-    right[i] += (2.0f * y2 - right[i]) * mAmount;
+    // Each side reads the other side's delay; side 1 reads the side 0 delay at least 4460
+    // samples back, so never the value side 0 writes in this sample.
+    float* outputs[2] = {left + i, right + i};
+    for (int side = 0; side < 2; ++side) {
+      const float y = RunTankSide(side, d);
+      *outputs[side] += (2.0f * y - *outputs[side]) * mAmount;
+    }
   }
 
   // A non-finite input would otherwise stay in the low-pass states for good; the memory itself
   // never holds one (Write stores NaN as silence and saturates infinities).
-  if (!std::isfinite(mLowPassState1)) {
-    mLowPassState1 = 0.0f;
-  }
-  if (!std::isfinite(mLowPassState2)) {
-    mLowPassState2 = 0.0f;
+  for (float& state : mLowPassState) {
+    if (!std::isfinite(state)) {
+      state = 0.0f;
+    }
   }
 }
 

@@ -4,7 +4,7 @@
 // allpasses), one loop per output channel. Every length is a fixed number of samples, so the
 // sound does not depend on the sample rate.
 #include "effects/reverb/ReverbMemory.h"
-#include "engine/dsp/IirCosineOscillator.h"
+#include "dsp/IirCosineOscillator.h"
 
 #include <cstdint>
 
@@ -32,8 +32,10 @@ public:
   void Process(float* left, float* right, int n);
 
 private:
-  float AllpassA(float x, int32_t writeOffset, int32_t readOffset);
-  float AllpassB(float x, int32_t writeOffset, int32_t readOffset);
+  // An allpass over one line; gain is the diffusion, negated for the other sign.
+  float Allpass(float x, int32_t writeOffset, int32_t readOffset, float gain);
+  // One loop of the tank for one sample (0 feeds the left output, 1 the right).
+  float RunTankSide(int side, float input);
 
   ReverbMemory mMemory;
   IirCosineOscillator mLfo[2]; // 0 moves the loop 1 delay read, 1 the loop 2 delay read
@@ -42,8 +44,7 @@ private:
   float mReverbTime = 0.0f;
   float mDiffusion = 0.625f;
   float mLowPass = 0.7f;
-  float mLowPassState1 = 0.0f;
-  float mLowPassState2 = 0.0f;
+  float mLowPassState[2] = {}; // per tank side
   float mModulation = 1.0f;
 };
 

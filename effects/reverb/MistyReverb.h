@@ -2,7 +2,7 @@
 // Reverb Mode "Misty": gathers incoming frames into 128-frame blocks, renders each full block with
 // the eight-channel network and plays it back while the next one gathers, so a frame comes out
 // 127 frames after it went in.
-#include "effects/reverb/MultichannelReverb.h"
+#include "effects/reverb/MultiChannelReverb.h"
 
 #include <array>
 

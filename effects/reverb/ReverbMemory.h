@@ -3,7 +3,7 @@
 // The owner of the reverb provides the storage; the ring only points at it.
 #include <cstdint>
 
-#include "engine/dsp/Int16Sample.h"
+#include "dsp/Int16Sample.h"
 
 namespace orvelle {
 

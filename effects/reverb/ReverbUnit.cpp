@@ -1,7 +1,7 @@
 #include "effects/reverb/ReverbUnit.h"
 
-#include "effects/delay/ParameterClamp.h"
-#include "engine/dsp/SemitonesToRatio.h"
+#include "params/ParamRanges.h"
+#include "dsp/SemitonesToRatio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,14 +15,67 @@ constexpr float kPreDelayBypassSamples = 0.5f;
 constexpr float kToneOffBelow = 0.01f;
 constexpr float kToneMinCoefficient = 0.0001f;
 constexpr float kShimmerDeadZone = 0.08f;
+constexpr float kShimmerMaxSemitones = 12.0f;
+// The shimmer curve is raised to this power on its way to semitones.
+constexpr float kShimmerSemitoneCurve = 1.75f;
+// The share of the Stormy feedback the pitch shifter takes at full shimmer.
+constexpr float kShimmerMaxAmount = 0.35f;
 
-float Clamped(double value, double low, double high) {
-  return static_cast<float>(ClampParameter(value, low, high));
-}
+// Reverb Tone: below 0 a low-pass falls from kToneTopHz by up to this many e-folds (about 4.6
+// octaves); above 0 a high-pass rises from 20 Hz to 2 kHz.
+constexpr float kToneTopHz = 20000.0f;
+constexpr float kToneLowPassFall = 3.2f;
+constexpr float kTwoPi = 6.2832f;
+constexpr float kToneMaxCoefficient = 0.99f;
+
+// A control's linear map onto a setting: x × scale + offset.
+template <typename T>
+struct LinearMap {
+  T mScale;
+  T mOffset;
+  T At(T x) const { return x * mScale + mOffset; }
+};
+
+constexpr LinearMap<float> kToneHighPassHz{1980.0f, 20.0f};
+// Size to the Misty and Cloudy input gain.
+constexpr LinearMap<float> kInputGain{0.1f, 0.2f};
+
+// Misty: Size sets the room (10..200 ms) and the decay (0.1..8 s), Width the early level and the
+// modulation rate, Damping the high cut (18 kHz down to 2 kHz) and how fast highs decay.
+constexpr LinearMap<double> kMistyRoomMs{190.0, 10.0};
+constexpr LinearMap<double> kMistyDecayS{7.9, 0.1};
+constexpr LinearMap<double> kMistyEarlyLevel{2.0, 0.5};
+constexpr double kMistyModulationRatePerWidth = 20.0;
+constexpr LinearMap<double> kMistyHighCutHz{16000.0, 2000.0}; // of 1 - Damping
+constexpr LinearMap<double> kMistyHighDecayExponent{8.0, 1.0};
+
+// Cloudy: Width sets the diffusion, Size the loop gain, Damping closes the in-loop low-pass.
+constexpr LinearMap<float> kCloudyDiffusion{0.5f, 0.4f};
+constexpr LinearMap<float> kCloudyReverbTime{0.78f, 0.2f};
+constexpr float kCloudyLowPassPerDamping = 0.6f;
+
+// Stormy: Size sets the line scale, loop gain and drift (rate and depth, times Modulation),
+// Width the diffusion, 1 - Damping the in-loop low-pass and low-cut.
+constexpr LinearMap<float> kStormySize{0.94f, 0.05f};
+constexpr LinearMap<float> kStormyDiffusion{0.5f, 0.3f};
+constexpr LinearMap<float> kStormyReverbTime{0.72f, 0.25f};
+constexpr LinearMap<float> kStormyLoopLowPass{0.9f, 0.03f};
+constexpr float kStormyLoopLowPassMax = 0.93f;
+constexpr LinearMap<float> kStormyLoopLowCut{0.12f, 0.01f};
+constexpr float kStormyLoopLowCutMax = 0.2f;
+constexpr LinearMap<float> kStormyDriftRate{0.22f, 0.04f};
+constexpr LinearMap<float> kStormyDriftDepth{72.0f, 6.0f};
+constexpr float kStormyInputGain = 0.5f;
+
+// The pre-delay line holds half a second; longer settings are held to it.
+constexpr double kPreDelayLineSeconds = 0.5;
+constexpr ParamRange kPreDelayLineRangeMs{0.0, kPreDelayLineSeconds * 1000.0};
+
+float Clamped(double value, ParamRange range) { return static_cast<float>(ClampParameter(value, range)); }
 
 // Smoothstep of the part of |a| beyond the dead zone: 0 at the zone's edge, 1 at |a| = 1.
 float ShimmerCurve(float magnitude) {
-  const float c = Clamped((magnitude - kShimmerDeadZone) / (1.0f - kShimmerDeadZone), 0.0, 1.0);
+  const float c = Clamped((magnitude - kShimmerDeadZone) / (1.0f - kShimmerDeadZone), kUnitRange);
   return (3.0f - 2.0f * c) * c * c;
 }
 
@@ -39,7 +92,7 @@ float ShimmerSemitones(double value) {
   if (std::fabs(a) <= kShimmerDeadZone) {
     return 0.0f;
   }
-  const float semitones = 12.0f * std::pow(ShimmerCurve(std::fabs(a)), 1.75f);
+  const float semitones = kShimmerMaxSemitones * std::pow(ShimmerCurve(std::fabs(a)), kShimmerSemitoneCurve);
   return a < 0.0f ? -semitones : semitones;
 }
 
@@ -51,7 +104,7 @@ void ReverbUnit::Init(float sampleRate) {
 
   // Half a second of line within the fixed storage, and at least one cell whatever rate the
   // host reports.
-  mPreDelayLength = static_cast<int32_t>(ClampParameter(sampleRate * 0.5, 1.0, kPreDelayCapacity));
+  mPreDelayLength = static_cast<int32_t>(ClampParameter(sampleRate * kPreDelayLineSeconds, 1.0, kPreDelayCapacity));
   ClearPreDelayLines();
   mPreDelayWriteIndex = 0;
   mPreDelaySmoothed = 0.0f;
@@ -78,25 +131,25 @@ void ReverbUnit::Clear() {
 void ReverbUnit::SetParam(int param, double value) {
   switch (param) {
   case kReverbSize:
-    mSize.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    mSize.store(Clamped(value, kUnitRange), std::memory_order_relaxed);
     break;
   case kReverbDamping:
-    mDamping.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    mDamping.store(Clamped(value, kUnitRange), std::memory_order_relaxed);
     break;
   case kReverbPreDelay:
-    mPreDelayMs.store(Clamped(value, 0.0, 500.0), std::memory_order_relaxed);
+    mPreDelayMs.store(Clamped(value, kPreDelayLineRangeMs), std::memory_order_relaxed);
     break;
   case kReverbTone:
-    mTone.store(Clamped(value, -100.0, 100.0) / 100.0f, std::memory_order_relaxed);
+    mTone.store(Clamped(value, kBipolarToneRange) / static_cast<float>(kBipolarToneRange.max), std::memory_order_relaxed);
     break;
   case kReverbWidth:
-    mWidth.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    mWidth.store(Clamped(value, kUnitRange), std::memory_order_relaxed);
     break;
   case kReverbModulation:
-    mModulation.store(Clamped(value, 0.0, 1.0), std::memory_order_relaxed);
+    mModulation.store(Clamped(value, kUnitRange), std::memory_order_relaxed);
     break;
   case kReverbMix:
-    mMix.store(Clamped(value / 100.0, 0.0, 1.0), std::memory_order_relaxed);
+    mMix.store(Clamped(value / kPercentRange.max, kUnitRange), std::memory_order_relaxed);
     return;
   case kReverbMode:
     mRequestedMode.store(static_cast<int>(ClampParameter(value, kReverbMisty, kReverbStormy)),
@@ -227,59 +280,20 @@ void ReverbUnit::UpdateParams() {
   const bool freeze = mFreeze.load(std::memory_order_relaxed);
 
   switch (mCurrentMode) {
-  case kReverbMisty: {
-    const double size = s, damping = d, width = w;
-    MultiChannelReverb& core = mMisty.Core();
-    core.mDryLevel.mValue = 0.0;
-    core.mWetLevel.mValue = 1.0;
-    core.mRoomSizeMs.mValue = size * 190.0 + 10.0;
-    core.mDecayTimeS.mValue = size * 7.9 + 0.1;
-    core.mEarlyLevel.mValue = width * 2.0 + 0.5;
-    core.mModulationRate.mValue = width * 20.0;
-    core.mHighCutHz.mValue = (1.0 - damping) * 16000.0 + 2000.0;
-    core.mHighDecayExponent.mValue = damping * 8.0 + 1.0;
-    mMisty.SetInputGain(s * 0.1f + 0.2f);
+  case kReverbMisty:
+    UpdateMisty(s, d, w);
     break;
-  }
   case kReverbCloudy:
     mCloudy.SetAmount(1.0f);
-    mCloudy.SetDiffusion(w * 0.5f + 0.4f);
-    mCloudy.SetInputGain(s * 0.1f + 0.2f);
-    mCloudy.SetReverbTime(s * 0.78f + 0.2f);
-    mCloudy.SetLowPass(1.0f - d * 0.6f);
+    mCloudy.SetDiffusion(kCloudyDiffusion.At(w));
+    mCloudy.SetInputGain(kInputGain.At(s));
+    mCloudy.SetReverbTime(kCloudyReverbTime.At(s));
+    mCloudy.SetLowPass(1.0f - d * kCloudyLowPassPerDamping);
     mCloudy.SetModulation(freeze ? 0.0f : m);
     break;
-  default: {
-    mStormy.SetSizeTarget(s * 0.94f + 0.05f);
-    mStormy.SetDiffusion(w * 0.5f + 0.3f);
-    mStormy.SetAmount(1.0f);
-    mStormy.SetFreeze(freeze);
-    if (freeze) {
-      mStormy.SetReverbTime(1.0f);
-      mStormy.SetLoopLowPass(1.0f);
-      mStormy.SetLoopLowCut(0.0f);
-      mStormy.SetDriftRate(0.0f);
-      mStormy.SetDriftDepth(0.0f);
-      mStormy.SetInputGain(0.0f);
-    } else {
-      mStormy.SetReverbTime(s * 0.72f + 0.25f);
-      mStormy.SetLoopLowPass(std::clamp((1.0f - d) * 0.9f + 0.03f, 0.03f, 0.93f));
-      mStormy.SetLoopLowCut(std::clamp((1.0f - d) * 0.12f + 0.01f, 0.01f, 0.2f));
-      mStormy.SetDriftRate((s * 0.22f + 0.04f) * m);
-      mStormy.SetDriftDepth((s * 72.0f + 6.0f) * m);
-      mStormy.SetInputGain(0.5f);
-    }
-    const float t = std::clamp(mShimmer.load(std::memory_order_relaxed), -12.0f, 12.0f);
-    const float u = std::fabs(t) / 12.0f;
-    if (u <= kShimmerDeadZone) {
-      mStormy.SetPitchRatio(1.0f);
-      mStormy.SetShimmerAmount(0.0f);
-    } else {
-      mStormy.SetPitchRatio(SemitonesToRatio(t));
-      mStormy.SetShimmerAmount(ShimmerCurve(u) * 0.35f);
-    }
+  default:
+    UpdateStormy(s, d, w, m, freeze);
     break;
-  }
   }
 
   mPreDelayTarget = std::min(mPreDelayMs.load(std::memory_order_relaxed) * 0.001f * mSampleRate,
@@ -290,8 +304,54 @@ void ReverbUnit::UpdateParams() {
   if (magnitude < kToneOffBelow) {
     mToneCoefficient = 0.0f;
   } else {
-    const float cornerHz = tone < 0.0f ? 20000.0f * std::exp(-3.2f * magnitude) : 1980.0f * tone + 20.0f;
-    mToneCoefficient = std::clamp(cornerHz * 6.2832f / mSampleRate, kToneMinCoefficient, 0.99f);
+    const float cornerHz = tone < 0.0f ? kToneTopHz * std::exp(-kToneLowPassFall * magnitude)
+                                       : kToneHighPassHz.At(tone);
+    mToneCoefficient = std::clamp(cornerHz * kTwoPi / mSampleRate, kToneMinCoefficient, kToneMaxCoefficient);
+  }
+}
+
+void ReverbUnit::UpdateMisty(float s, float d, float w) {
+  const double size = s, damping = d, width = w;
+  MultiChannelReverb& core = mMisty.Core();
+  core.mDryLevel.mValue = 0.0;
+  core.mWetLevel.mValue = 1.0;
+  core.mRoomSizeMs.mValue = kMistyRoomMs.At(size);
+  core.mDecayTimeS.mValue = kMistyDecayS.At(size);
+  core.mEarlyLevel.mValue = kMistyEarlyLevel.At(width);
+  core.mModulationRate.mValue = width * kMistyModulationRatePerWidth;
+  core.mHighCutHz.mValue = kMistyHighCutHz.At(1.0 - damping);
+  core.mHighDecayExponent.mValue = kMistyHighDecayExponent.At(damping);
+  mMisty.SetInputGain(kInputGain.At(s));
+}
+
+void ReverbUnit::UpdateStormy(float s, float d, float w, float m, bool freeze) {
+  mStormy.SetSizeTarget(kStormySize.At(s));
+  mStormy.SetDiffusion(kStormyDiffusion.At(w));
+  mStormy.SetAmount(1.0f);
+  mStormy.SetFreeze(freeze);
+  if (freeze) {
+    mStormy.SetReverbTime(1.0f);
+    mStormy.SetLoopLowPass(1.0f);
+    mStormy.SetLoopLowCut(0.0f);
+    mStormy.SetDriftRate(0.0f);
+    mStormy.SetDriftDepth(0.0f);
+    mStormy.SetInputGain(0.0f);
+  } else {
+    mStormy.SetReverbTime(kStormyReverbTime.At(s));
+    mStormy.SetLoopLowPass(std::clamp(kStormyLoopLowPass.At(1.0f - d), kStormyLoopLowPass.mOffset, kStormyLoopLowPassMax));
+    mStormy.SetLoopLowCut(std::clamp(kStormyLoopLowCut.At(1.0f - d), kStormyLoopLowCut.mOffset, kStormyLoopLowCutMax));
+    mStormy.SetDriftRate(kStormyDriftRate.At(s) * m);
+    mStormy.SetDriftDepth(kStormyDriftDepth.At(s) * m);
+    mStormy.SetInputGain(kStormyInputGain);
+  }
+  const float t = std::clamp(mShimmer.load(std::memory_order_relaxed), -kShimmerMaxSemitones, kShimmerMaxSemitones);
+  const float u = std::fabs(t) / kShimmerMaxSemitones;
+  if (u <= kShimmerDeadZone) {
+    mStormy.SetPitchRatio(1.0f);
+    mStormy.SetShimmerAmount(0.0f);
+  } else {
+    mStormy.SetPitchRatio(SemitonesToRatio(t));
+    mStormy.SetShimmerAmount(ShimmerCurve(u) * kShimmerMaxAmount);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The last stage of the effects chain: pre-delay, one of three reverb algorithms (Misty, Cloudy,
 // Stormy), a one-pole tone stage and the wet/dry mix, one stereo frame at a time.
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "effects/reverb/CloudyReverb.h"
 #include "effects/reverb/MistyReverb.h"
 #include "effects/reverb/ReverbMemory.h"
@@ -40,7 +40,10 @@ public:
   void Process(float& left, float& right);
 
 private:
+  // Hands the controls to the current algorithm, the pre-delay and the tone stage.
   void UpdateParams();
+  void UpdateMisty(float s, float d, float w);
+  void UpdateStormy(float s, float d, float w, float m, bool freeze);
   void ResetCurrentAlgorithm();
   void PreDelay(float& left, float& right);
   void ClearPreDelayLines();

@@ -1,7 +1,6 @@
 #include "effects/reverb/StormyReverb.h"
 
-#include "engine/dsp/Hermite4.h"
-#include "engine/dsp/SharedRandom.h"
+#include "dsp/Hermite4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +44,31 @@ constexpr int kDriftLoop1Allpass1 = 6;
 constexpr int kDriftLoop1DelayRead = 7;
 constexpr int kDriftLoop2Allpass1 = 8;
 
+// Drift step per sample = rate^6 / kDriftStepDivisor.
+constexpr float kDriftStepDivisor = 200.0f;
+
+// One side of the tank: it reads the other side's delay, runs two allpasses of opposite sign
+// and writes its own delay.
+struct TankSide {
+  int32_t mReadBase;
+  float mReadLength;
+  int mReadDrift;
+  int32_t mAllpass1Base;
+  float mAllpass1Length;
+  int mAllpass1Drift;
+  float mFirstAllpassSign; // the second allpass has the other sign
+  int32_t mAllpass2Base;
+  float mAllpass2Length;
+  int32_t mDelayBase;
+};
+
+constexpr TankSide kTankSides[2] = {
+  {kLoop2DelayBase, kLoop2DelayLength, kDriftLoop2DelayRead, kLoop1Allpass1Base, kLoop1Allpass1Length,
+   kDriftLoop1Allpass1, -1.0f, kLoop1Allpass2Base, kLoop1Allpass2Length, kLoop1DelayBase},
+  {kLoop1DelayBase, kLoop1DelayLength, kDriftLoop1DelayRead, kLoop2Allpass1Base, kLoop2Allpass1Length,
+   kDriftLoop2Allpass1, 1.0f, kLoop2Allpass2Base, kLoop2Allpass2Length, kLoop2DelayBase},
+};
+
 // A read delay held to 1..longest; NaN reads at 1, so no read leaves the line.
 float DelayWithin(float delay, float longest) {
   if (!(delay >= 1.0f)) {
@@ -60,33 +84,6 @@ float FiniteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 } // namespace
 
-void DriftModulator::Restart() {
-  mPhase = 0.0f;
-  mRate = 0.0f;
-  mStart = 0.0f;
-  mRising = false;
-  mTarget = 2.0f * SharedRandom::NextUniform() - 1.0f;
-}
-
-void DriftModulator::SetStep(float step) {
-  mRate = std::min(1.0f, step / std::max(0.001f, std::fabs(mTarget - mStart)));
-}
-
-void DriftModulator::Advance() {
-  mPhase += mRate;
-  if (mPhase > 1.0f) {
-    mStart = mTarget;
-    mRising = !mRising;
-    mPhase -= 1.0f;
-    const float share = 0.3f + 0.7f * SharedRandom::NextUniform();
-    mTarget = mRising ? mStart + (1.0f - mStart) * share : mStart - (mStart + 1.0f) * share;
-  }
-}
-
-float DriftModulator::Value() const {
-  return mStart + (mTarget - mStart) * (0.5f - 0.5f * std::cos(kPi * mPhase));
-}
-
 void StormyReverb::Init(int16_t* memory) {
   mMemory.mMemory = memory;
   mMemory.Clear();
@@ -95,7 +92,8 @@ void StormyReverb::Init(int16_t* memory) {
   mShimmerAmount = 0.0f;
   mPitchPhase = 0.0f;
   mFreeze = false;
-  mLowPassState1 = mLowPassState2 = mLowCutState1 = mLowCutState2 = 0.0f;
+  mLowPassState = {};
+  mLowCutState = {};
   mSizeTarget = 0.5f;
   mSize = 0.5f;
   mDriftDepth = 0.0f;
@@ -111,7 +109,8 @@ void StormyReverb::Init(int16_t* memory) {
 void StormyReverb::Reset() {
   mMemory.Clear();
   mSize = mSizeTarget;
-  mLowPassState1 = mLowPassState2 = mLowCutState1 = mLowCutState2 = 0.0f;
+  mLowPassState = {};
+  mLowCutState = {};
   mPitchPhase = 0.0f;
   RestartDrift();
 }
@@ -130,124 +129,118 @@ float StormyReverb::ReadHermite(int32_t base, float delay) const {
   return Hermite4(mMemory.Read(k - 1), mMemory.Read(k), mMemory.Read(k + 1), mMemory.Read(k + 2), f);
 }
 
-float StormyReverb::AllpassA(float x, int32_t base, float delay) {
+float StormyReverb::Allpass(float x, int32_t base, float delay, float gain) {
   const float z = ReadHermite(base, delay);
-  const float v = x + mDiffusion * z;
+  const float v = x + gain * z;
   mMemory.Write(base, v);
-  return z - mDiffusion * v;
+  return z - gain * v;
 }
 
-float StormyReverb::AllpassB(float x, int32_t base, float delay) {
-  const float z = ReadHermite(base, delay);
-  const float v = x - mDiffusion * z;
-  mMemory.Write(base, v);
-  return z + mDiffusion * v;
+float StormyReverb::Drifted(int index, float nominal, float longest, float depth) {
+  mDrift[static_cast<size_t>(index)].Advance();
+  return DelayWithin(nominal + depth * mDrift[static_cast<size_t>(index)].Value(), longest);
+}
+
+StormyReverb::Grains StormyReverb::AdvanceGrains(float size) {
+  // Two grains read each loop delay half a window apart, their delays sweeping at
+  // (1 - ratio) samples per sample; each grain is silent at the moment its delay wraps.
+  const float window = size * kGrainWindowPerSize + kGrainWindowMin;
+  mPitchPhase += (1.0f - mPitchRatio) / window;
+  if (mPitchPhase >= 1.0f) {
+    mPitchPhase -= 1.0f;
+  }
+  if (mPitchPhase <= 0.0f) {
+    mPitchPhase += 1.0f;
+  }
+  const float t = mPitchPhase < 0.5f ? mPitchPhase : 1.0f - mPitchPhase;
+  Grains grains;
+  grains.mFirstGain = 0.5f - 0.5f * std::cos(kPi * std::clamp(2.0f * t, 0.0f, 1.0f));
+  grains.mFirst = mPitchPhase * window;
+  grains.mSecond = grains.mFirst + 0.5f * window;
+  if (grains.mSecond >= window) {
+    grains.mSecond -= window;
+  }
+  return grains;
+}
+
+float StormyReverb::Diffuse(float input, float size, float depth) {
+  // The smear copies a short, wandering read of input allpass 1 back into its own line.
+  mDrift[kDriftSmear].Advance();
+  const float smearDelay =
+      DelayWithin(kSmearDelay + kSmearDepthShare * depth * mDrift[kDriftSmear].Value(), kInputAllpassLength[0]);
+  mMemory.Write(kSmearWrite, ReadHermite(0, smearDelay));
+
+  float d = input;
+  for (int k = 0; k < 4; ++k) {
+    const float length = kInputAllpassLength[k];
+    d = Allpass(d, kInputAllpassBase[k], Drifted(kDriftInputAllpass1 + k, size * length, length, depth), mDiffusion);
+  }
+  return d;
+}
+
+float StormyReverb::RunTankSide(int side, float input, float size, const Grains& grains, const LoopSettings& loop) {
+  // Each side reads the other side's delay; shimmer replaces part of that read by the two grains.
+  const TankSide& tank = kTankSides[side];
+  const float main = ReadHermite(tank.mReadBase, Drifted(tank.mReadDrift, size * tank.mReadLength, tank.mReadLength, loop.mDepth));
+  const float g1 = ReadHermite(tank.mReadBase, DelayWithin(grains.mFirst, tank.mReadLength));
+  const float g2 = ReadHermite(tank.mReadBase, DelayWithin(grains.mSecond, tank.mReadLength));
+  const float h = grains.mFirstGain;
+  const float sum = input + loop.mReverbTime * ((1.0f - loop.mShimmer) * main + loop.mShimmer * (h * g1 + (1.0f - h) * g2));
+  float& lowPassState = mLowPassState[side];
+  float& lowCutState = mLowCutState[side];
+  lowPassState += (sum - lowPassState) * loop.mLowPass;
+  float y;
+  if (loop.mFrozen) {
+    // Subtracting the held low-cut state on every pass at gain 1 would pile up a DC offset.
+    y = lowPassState;
+  } else {
+    lowCutState += (lowPassState - lowCutState) * loop.mLowCut;
+    y = Saturate(lowPassState - lowCutState);
+  }
+  const float gain = tank.mFirstAllpassSign * mDiffusion;
+  y = Allpass(y, tank.mAllpass1Base,
+              Drifted(tank.mAllpass1Drift, size * tank.mAllpass1Length, tank.mAllpass1Length, loop.mDepth), gain);
+  y = Allpass(y, tank.mAllpass2Base, DelayWithin(size * tank.mAllpass2Length, tank.mAllpass2Length), -gain);
+  mMemory.Write(tank.mDelayBase, y);
+  return y;
 }
 
 void StormyReverb::Process(float* left, float* right, int n) {
   // While frozen the loops circulate at gain 1 through an open low-pass with no input and no drift.
   const bool frozen = mFreeze;
-  const float lowPass = frozen ? 1.0f : mLoopLowPass;
-  const float reverbTime = frozen ? 1.0f : mReverbTime;
-  const float lowCut = frozen ? 0.0f : mLoopLowCut;
+  LoopSettings loop;
+  loop.mFrozen = frozen;
+  loop.mLowPass = frozen ? 1.0f : mLoopLowPass;
+  loop.mReverbTime = frozen ? 1.0f : mReverbTime;
+  loop.mLowCut = frozen ? 0.0f : mLoopLowCut;
+  loop.mDepth = frozen ? 0.0f : mDriftDepth;
+  loop.mShimmer = mShimmerAmount;
   const float inputGain = frozen ? 0.0f : mInputGain;
-  const float depth = frozen ? 0.0f : mDriftDepth;
   const float rate2 = mDriftRate * mDriftRate;
-  const float driftStep = frozen ? 0.0f : rate2 * rate2 * rate2 / 200.0f;
+  const float driftStep = frozen ? 0.0f : rate2 * rate2 * rate2 / kDriftStepDivisor;
   for (DriftModulator& drift : mDrift) {
     drift.SetStep(driftStep);
   }
-  const float shimmer = mShimmerAmount;
-
-  // Advances drift source `index` and returns its read delay around `nominal`.
-  const auto drifted = [this, depth](int index, float nominal, float longest) {
-    mDrift[index].Advance();
-    return DelayWithin(nominal + depth * mDrift[index].Value(), longest);
-  };
 
   for (int i = 0; i < n; ++i) {
     mMemory.Advance();
     mSize += (mSizeTarget - mSize) * kSizeGlidePerSample;
     const float s = mSize;
-
-    // Two grains read each loop delay half a window apart, their delays sweeping at
-    // (1 - ratio) samples per sample; each grain is silent at the moment its delay wraps.
-    const float window = s * kGrainWindowPerSize + kGrainWindowMin;
-    mPitchPhase += (1.0f - mPitchRatio) / window;
-    if (mPitchPhase >= 1.0f) {
-      mPitchPhase -= 1.0f;
-    }
-    if (mPitchPhase <= 0.0f) {
-      mPitchPhase += 1.0f;
-    }
-    const float t = mPitchPhase < 0.5f ? mPitchPhase : 1.0f - mPitchPhase;
-    const float h = 0.5f - 0.5f * std::cos(kPi * std::clamp(2.0f * t, 0.0f, 1.0f));
-    const float grain1 = mPitchPhase * window;
-    float grain2 = grain1 + 0.5f * window;
-    if (grain2 >= window) {
-      grain2 -= window;
-    }
-
-    // The smear copies a short, wandering read of input allpass 1 back into its own line.
-    mDrift[kDriftSmear].Advance();
-    const float smearDelay =
-        DelayWithin(kSmearDelay + kSmearDepthShare * depth * mDrift[kDriftSmear].Value(), kInputAllpassLength[0]);
-    mMemory.Write(kSmearWrite, ReadHermite(0, smearDelay));
-
-    float d = (left[i] + right[i]) * inputGain;
-    for (int k = 0; k < 4; ++k) {
-      const float length = kInputAllpassLength[k];
-      d = AllpassA(d, kInputAllpassBase[k], drifted(kDriftInputAllpass1 + k, s * length, length));
-    }
-
-    // Loop 1 reads the loop 2 delay; shimmer replaces part of that read by the two grains.
-    {
-      const float main = ReadHermite(kLoop2DelayBase, drifted(kDriftLoop2DelayRead, s * kLoop2DelayLength, kLoop2DelayLength));
-      const float g1 = ReadHermite(kLoop2DelayBase, DelayWithin(grain1, kLoop2DelayLength));
-      const float g2 = ReadHermite(kLoop2DelayBase, DelayWithin(grain2, kLoop2DelayLength));
-      const float sum = d + reverbTime * ((1.0f - shimmer) * main + shimmer * (h * g1 + (1.0f - h) * g2));
-      mLowPassState1 += (sum - mLowPassState1) * lowPass;
-      float y;
-      if (frozen) {
-        // Subtracting the held low-cut state on every pass at gain 1 would pile up a DC offset.
-        y = mLowPassState1;
-      } else {
-        mLowCutState1 += (mLowPassState1 - mLowCutState1) * lowCut;
-        y = Saturate(mLowPassState1 - mLowCutState1);
-      }
-      y = AllpassB(y, kLoop1Allpass1Base, drifted(kDriftLoop1Allpass1, s * kLoop1Allpass1Length, kLoop1Allpass1Length));
-      y = AllpassA(y, kLoop1Allpass2Base, DelayWithin(s * kLoop1Allpass2Length, kLoop1Allpass2Length));
-      mMemory.Write(kLoop1DelayBase, y);
-      left[i] += (2.0f * y - left[i]) * mAmount;
-    }
-
-    // Loop 2, the mirror image: reads the loop 1 delay.
-    {
-      const float main = ReadHermite(kLoop1DelayBase, drifted(kDriftLoop1DelayRead, s * kLoop1DelayLength, kLoop1DelayLength));
-      const float g1 = ReadHermite(kLoop1DelayBase, DelayWithin(grain1, kLoop1DelayLength));
-      const float g2 = ReadHermite(kLoop1DelayBase, DelayWithin(grain2, kLoop1DelayLength));
-      const float sum = d + reverbTime * ((1.0f - shimmer) * main + shimmer * (h * g1 + (1.0f - h) * g2));
-      mLowPassState2 += (sum - mLowPassState2) * lowPass;
-      float y;
-      if (frozen) {
-        y = mLowPassState2;
-      } else {
-        mLowCutState2 += (mLowPassState2 - mLowCutState2) * lowCut;
-        y = Saturate(mLowPassState2 - mLowCutState2);
-      }
-      y = AllpassA(y, kLoop2Allpass1Base, drifted(kDriftLoop2Allpass1, s * kLoop2Allpass1Length, kLoop2Allpass1Length));
-      y = AllpassB(y, kLoop2Allpass2Base, DelayWithin(s * kLoop2Allpass2Length, kLoop2Allpass2Length));
-      mMemory.Write(kLoop2DelayBase, y);
-      right[i] += (2.0f * y - right[i]) * mAmount;
+    const Grains grains = AdvanceGrains(s);
+    const float d = Diffuse((left[i] + right[i]) * inputGain, s, loop.mDepth);
+    float* outputs[2] = {left + i, right + i};
+    for (int side = 0; side < 2; ++side) {
+      const float y = RunTankSide(side, d, s, grains, loop);
+      *outputs[side] += (2.0f * y - *outputs[side]) * mAmount;
     }
   }
 
   // A non-finite input would otherwise stay in the filter states for good; the memory never
   // holds one (it stores NaN as silence and saturates infinities).
-  mLowPassState1 = FiniteOrZero(mLowPassState1);
-  mLowPassState2 = FiniteOrZero(mLowPassState2);
-  mLowCutState1 = FiniteOrZero(mLowCutState1);
-  mLowCutState2 = FiniteOrZero(mLowCutState2);
+  for (int side = 0; side < 2; ++side) {
+    mLowPassState[side] = FiniteOrZero(mLowPassState[side]);
+    mLowCutState[side] = FiniteOrZero(mLowCutState[side]);
+  }
 }
 
 } // namespace orvelle

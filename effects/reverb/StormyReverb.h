@@ -4,30 +4,13 @@
 // random drift sources, Hermite reads throughout, a low-pass, low-cut and soft saturator in each
 // loop, a two-grain pitch shifter mixed into the feedback (shimmer) and a freeze that holds the
 // tail. Lengths are samples of a 48 kHz design; nothing depends on the sample rate.
+#include "effects/reverb/DriftModulator.h"
 #include "effects/reverb/ReverbMemory.h"
 
 #include <array>
 #include <cstdint>
 
 namespace orvelle {
-
-// A slow random wander in -1..1: raised-cosine segments from start to target that alternately
-// rise and fall, each covering 30 % to 100 % of the way left to +1 or -1.
-struct DriftModulator {
-  // Phase, rate and start 0, falling next, a fresh target in -1..1 from SharedRandom.
-  void Restart();
-  // Rate for a value that moves about `step` per sample whatever the segment's length.
-  void SetStep(float step);
-  // One sample on; at a segment's end draws the next target from SharedRandom.
-  void Advance();
-  float Value() const;
-
-  float mPhase = 0.0f; // 0..1 within the current segment
-  float mRate = 0.0f;  // phase increment per sample
-  float mStart = 0.0f;
-  float mTarget = 0.0f;
-  bool mRising = false; // direction of the next segment
-};
 
 class StormyReverb {
 public:
@@ -48,7 +31,7 @@ public:
   void SetLoopLowCut(float coefficient) { mLoopLowCut = coefficient; }   // 0 = none
   void SetSizeTarget(float size) { mSizeTarget = size; }       // 0.05..0.99, glides
   void SetDriftDepth(float samples) { mDriftDepth = samples; }
-  void SetDriftRate(float rate) { mDriftRate = rate; }         // drift step = rate^6 / 200
+  void SetDriftRate(float rate) { mDriftRate = rate; }         // drift step grows as rate^6
   void SetShimmerAmount(float amount) { mShimmerAmount = amount; } // 0..0.35
   void SetPitchRatio(float ratio) { mPitchRatio = ratio; }     // 1 = no shift
   void SetFreeze(bool freeze) { mFreeze = freeze; }
@@ -58,9 +41,32 @@ public:
   void Process(float* left, float* right, int n);
 
 private:
+  // The pitch shifter's two grain delays and the first grain's gain, for one sample.
+  struct Grains {
+    float mFirst = 0.0f;
+    float mSecond = 0.0f;
+    float mFirstGain = 0.0f;
+  };
+  // The loop settings of one block, freeze applied.
+  struct LoopSettings {
+    bool mFrozen = false;
+    float mLowPass = 1.0f;
+    float mReverbTime = 0.5f;
+    float mLowCut = 0.0f;
+    float mDepth = 0.0f;
+    float mShimmer = 0.0f;
+  };
+
   float ReadHermite(int32_t base, float delay) const;
-  float AllpassA(float x, int32_t base, float delay);
-  float AllpassB(float x, int32_t base, float delay);
+  // An allpass over the line at base; gain is the diffusion, negated for the other sign.
+  float Allpass(float x, int32_t base, float delay, float gain);
+  // Advances drift source index and returns its read delay around nominal.
+  float Drifted(int index, float nominal, float longest, float depth);
+  Grains AdvanceGrains(float size);
+  // The smear and the four input allpasses.
+  float Diffuse(float input, float size, float depth);
+  // One loop of the tank for one sample (0 feeds the left output, 1 the right).
+  float RunTankSide(int side, float input, float size, const Grains& grains, const LoopSettings& loop);
   void RestartDrift();
 
   ReverbMemory mMemory;
@@ -76,10 +82,8 @@ private:
   float mDriftRate = 0.0f;
   float mShimmerAmount = 0.0f;
   bool mFreeze = false;
-  float mLowPassState1 = 0.0f;
-  float mLowPassState2 = 0.0f;
-  float mLowCutState1 = 0.0f;
-  float mLowCutState2 = 0.0f;
+  std::array<float, 2> mLowPassState{}; // per tank side
+  std::array<float, 2> mLowCutState{};
   float mPitchPhase = 0.0f;
   float mPitchRatio = 1.0f;
   // 0 the smear read, 1..4 the input allpasses, 5 the loop 2 delay read by loop 1, 6 loop 1

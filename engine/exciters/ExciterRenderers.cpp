@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/SharedRandom.h"
+#include "dsp/EngineTables.h"
+#include "dsp/SharedRandom.h"
 
 namespace orvelle {
 

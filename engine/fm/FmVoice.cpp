@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/SemitonesToRatio.h"
+#include "dsp/EngineTables.h"
+#include "dsp/SemitonesToRatio.h"
 
 namespace orvelle {
 
@@ -48,7 +48,7 @@ void FmVoice::Process(const float* in, float* main, float* aux, int n) {
 
   const float m = std::clamp(mStructure, 0.0f, 0.9999f) * 128.0f;
   const int i = static_cast<int>(m);
-  const float semitones = kFmRatioQuantiser[i] + (kFmRatioQuantiser[i + 1] - kFmRatioQuantiser[i]) * (m - i);
+  const float semitones = kFmRatioQuantiser[i] + (kFmRatioQuantiser[i + 1] - kFmRatioQuantiser[i]) * (m - static_cast<float>(i));
   const float modulatorTarget = std::min(0.5f, SemitonesToRatio(semitones) * mFrequency);
   const float z = (mPosition - 0.5f) * 2.0f;
   // Below the centre Position, the carrier bends the modulator's frequency.

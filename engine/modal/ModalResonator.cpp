@@ -1,7 +1,7 @@
 #include "engine/modal/ModalResonator.h"
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/IirCosineOscillator.h"
+#include "dsp/EngineTables.h"
+#include "dsp/IirCosineOscillator.h"
 
 namespace orvelle {
 namespace {

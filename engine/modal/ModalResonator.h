@@ -4,7 +4,7 @@
 // of the upper modes, and position weights the modes by a cosine series; even modes sound on
 // main, odd modes on aux. The section writes the fields every block and calls Process on the
 // audio thread; no allocation. Frequencies are in cycles per sample at the 48 kHz design rate.
-#include "engine/dsp/StateVariableFilter.h"
+#include "dsp/StateVariableFilter.h"
 
 namespace orvelle {
 

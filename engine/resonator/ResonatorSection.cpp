@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/dsp/SemitonesToRatio.h"
+#include "dsp/SemitonesToRatio.h"
 
 namespace orvelle {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/dsp/SharedRandom.h"
+#include "dsp/SharedRandom.h"
 
 namespace orvelle {
 

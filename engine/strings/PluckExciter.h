@@ -4,7 +4,7 @@
 // Audio thread only; no allocation.
 #include <cstdint>
 
-#include "engine/dsp/StateVariableFilter.h"
+#include "dsp/StateVariableFilter.h"
 
 namespace orvelle {
 

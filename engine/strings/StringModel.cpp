@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/SemitonesToRatio.h"
-#include "engine/dsp/SharedRandom.h"
+#include "dsp/EngineTables.h"
+#include "dsp/SemitonesToRatio.h"
+#include "dsp/SharedRandom.h"
 
 namespace orvelle {
 
@@ -95,7 +95,7 @@ void StringModel::Process(const float* in, float* main, float* aux, int n) {
   const float k = std::clamp(semitones, 0.0f, 255.0f);
   const int j = static_cast<int>(k);
   const float compensation =
-      kStringDelayCompensation[j] + (kStringDelayCompensation[j + 1] - kStringDelayCompensation[j]) * (k - j);
+      kStringDelayCompensation[j] + (kStringDelayCompensation[j + 1] - kStringDelayCompensation[j]) * (k - static_cast<float>(j));
   mDelayFactorStep = ((1.0f - compensation) - mDelayFactor) / steps;
 
   if (mDispersionEnabled) {

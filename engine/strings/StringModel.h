@@ -7,9 +7,9 @@
 //
 // The voice renderer writes the five public fields before each Process. Audio thread only; no
 // allocation.
-#include "engine/dsp/DcBlocker.h"
-#include "engine/dsp/ReadDelayHermite.h"
-#include "engine/dsp/StateVariableFilter.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/ReadDelayHermite.h"
+#include "dsp/StateVariableFilter.h"
 
 namespace orvelle {
 

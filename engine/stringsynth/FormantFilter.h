@@ -5,7 +5,7 @@
 #include <array>
 
 #include "engine/EngineTypes.h"
-#include "engine/dsp/StateVariableFilter.h"
+#include "dsp/StateVariableFilter.h"
 
 namespace orvelle {
 

@@ -37,7 +37,8 @@ void PolyBlepOscillator::Step(float increment, float& square, float& saw) {
   mNextSaw = nextSawCorrection + mPhase;
 }
 
-void PolyBlepOscillator::Render(float f, float b, float c, float* out, int n) {
+template <bool kOvertone>
+void PolyBlepOscillator::RenderShape(float f, float b, float c, float* out, int n) {
   if (f >= kSilentFrequency) {
     return;
   }
@@ -51,45 +52,37 @@ void PolyBlepOscillator::Render(float f, float b, float c, float* out, int n) {
   float weight2 = mWeight2;
   float filter = mFilter;
   for (int i = 0; i < n; ++i) {
-    increment += incrementStep;
+    if constexpr (kOvertone) {
+      increment = f;
+    } else {
+      increment += incrementStep;
+    }
     float square = 0.0f;
     float saw = 0.0f;
     Step(increment, square, saw);
     weight1 += weight1Step;
     weight2 += weight2Step;
-    filter += ((square - 0.5f) * 4.0f - filter) * 2.0f * increment;
-    out[i] += (2.0f * saw - 1.0f) * weight2 + weight1 * filter;
+    if constexpr (kOvertone) {
+      const float bipolar = 2.0f * square - 1.0f;
+      filter += (bipolar - filter) * 2.0f * increment;
+      out[i] += (2.0f * saw - 1.0f) * weight2 + (bipolar - filter) * 0.5f * weight1;
+    } else {
+      filter += ((square - 0.5f) * 4.0f - filter) * 2.0f * increment;
+      out[i] += (2.0f * saw - 1.0f) * weight2 + weight1 * filter;
+    }
   }
-  mIncrement = increment;
+  if constexpr (!kOvertone) {
+    mIncrement = increment;
+  }
   mWeight1 = weight1;
   mWeight2 = weight2;
   mFilter = filter;
 }
 
+void PolyBlepOscillator::Render(float f, float b, float c, float* out, int n) { RenderShape<false>(f, b, c, out, n); }
+
 void PolyBlepOscillator::RenderOvertone(float f, float b, float c, float* out, int n) {
-  if (f >= kSilentFrequency) {
-    return;
-  }
-  b = FadedSquareWeight(f, b);
-  const float scale = 1.0f / static_cast<float>(n);
-  const float weight1Step = (b - mWeight1) * scale;
-  const float weight2Step = (c - mWeight2) * scale;
-  float weight1 = mWeight1;
-  float weight2 = mWeight2;
-  float filter = mFilter;
-  for (int i = 0; i < n; ++i) {
-    float square = 0.0f;
-    float saw = 0.0f;
-    Step(f, square, saw);
-    weight1 += weight1Step;
-    weight2 += weight2Step;
-    const float bipolar = 2.0f * square - 1.0f;
-    filter += (bipolar - filter) * 2.0f * f;
-    out[i] += (2.0f * saw - 1.0f) * weight2 + (bipolar - filter) * 0.5f * weight1;
-  }
-  mWeight1 = weight1;
-  mWeight2 = weight2;
-  mFilter = filter;
+  RenderShape<true>(f, b, c, out, n);
 }
 
 } // namespace orvelle

@@ -35,6 +35,10 @@ private:
   // Advances the phase by increment and gives the corrected square (0..1) and saw (0..1) values
   // of the previous step.
   void Step(float increment, float& square, float& saw);
+  // The block loop both shapes share; the overtone holds its increment at f and high-passes
+  // the square, the fundamental glides the increment and low-passes it.
+  template <bool kOvertone>
+  void RenderShape(float f, float b, float c, float* out, int n);
 };
 
 } // namespace orvelle

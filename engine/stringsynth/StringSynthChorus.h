@@ -5,6 +5,8 @@
 // in quadrature between the sides. Audio thread; no allocation.
 #include <cstdint>
 
+#include "engine/stringsynth/SharedInt16Line.h"
+
 namespace orvelle {
 
 class StringSynthChorus {
@@ -27,8 +29,7 @@ private:
   // The line's sample written delay (>= 0) samples ago, interpolated linearly.
   float Tap(float delay) const;
 
-  int mWriteIndex = 0; // counts down
-  int16_t* mLine = nullptr;
+  SharedInt16Line<kLineCells> mLine;
   float mAmount = 0.0f;
   float mDepth = 0.0f;
   float mPhase1 = 0.0f; // turns

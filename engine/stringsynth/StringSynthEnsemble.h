@@ -5,6 +5,8 @@
 // and a fast (about 6.6 Hz) sine 120 degrees apart. Audio thread; no allocation.
 #include <cstdint>
 
+#include "engine/stringsynth/SharedInt16Line.h"
+
 namespace orvelle {
 
 class StringSynthEnsemble {
@@ -24,11 +26,7 @@ public:
   void Process(float* main, float* aux, int n);
 
 private:
-  // The half starting at base, read delay (>= 0) samples back, interpolated linearly.
-  float Tap(int base, float delay) const;
-
-  int mWriteIndex = 0; // counts down
-  int16_t* mLine = nullptr;
+  SharedInt16Line<kLineCells> mLine; // left in one half, right in the other
   float mAmount = 0.0f;
   float mDepth = 0.0f;
   float mSlowPhase = 0.0f; // turns

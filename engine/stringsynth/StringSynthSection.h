@@ -11,8 +11,8 @@
 
 #include "effects/reverb/CloudyReverb.h"
 #include "engine/EngineTypes.h"
-#include "engine/dsp/NoteSmoother.h"
-#include "engine/dsp/SoftLimiter.h"
+#include "dsp/NoteSmoother.h"
+#include "dsp/SoftLimiter.h"
 #include "engine/stringsynth/FormantFilter.h"
 #include "engine/stringsynth/PolyBlepOscillator.h"
 #include "engine/stringsynth/StringSynthChorus.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "kit/graphics/FontStore.h"
@@ -131,6 +132,7 @@ bool IGraphics::OnFrameTick(double nowMs) {
 }
 
 bool IGraphics::DrawIfDirty() {
+  mUpdatedAreas.clear();
   if (mAllDirty) {
     mDirtyRects.assign(1, GetBounds());
   } else {
@@ -157,6 +159,12 @@ void IGraphics::DrawRegion() {
   for (IRECT& r : mDirtyRects)
     r = IRECT(static_cast<float>(std::floor(r.L * s) / s), static_cast<float>(std::floor(r.T * s) / s),
               static_cast<float>(std::ceil(r.R * s) / s), static_cast<float>(std::ceil(r.B * s) / s));
+
+  mDirtyBoxes.clear();
+  if (!mAllDirty) {
+    for (const IRECT& r : mDirtyRects) mDirtyBoxes.push_back(ToPixelBox(r));
+    SavePixels();
+  }
 
   mContext = cairo_create(mSurface);
   for (const IRECT& r : mDirtyRects) cairo_rectangle(mContext, r.L, r.T, r.W(), r.H());
@@ -187,6 +195,62 @@ void IGraphics::DrawRegion() {
   cairo_destroy(mContext);
   mContext = nullptr;
   cairo_surface_flush(mSurface);
+  if (mAllDirty)
+    mUpdatedAreas.assign(1, IRECT(0.f, 0.f, static_cast<float>(WindowWidth()), static_cast<float>(WindowHeight())));
+  else
+    CollectChangedAreas();
+}
+
+IGraphics::PixelBox IGraphics::ToPixelBox(const IRECT& r) const {
+  const double s = static_cast<double>(mDrawScale) * mScreenScale;
+  const int w = cairo_image_surface_get_width(mSurface);
+  const int h = cairo_image_surface_get_height(mSurface);
+  auto px = [s](float v, int limit) { return std::clamp(static_cast<int>(std::lround(v * s)), 0, limit); };
+  return {px(r.L, w), px(r.T, h), px(r.R, w), px(r.B, h)};
+}
+
+void IGraphics::SavePixels() {
+  cairo_surface_flush(mSurface);
+  const unsigned char* data = cairo_image_surface_get_data(mSurface);
+  if (!data) return;
+  const int stride = cairo_image_surface_get_stride(mSurface);
+  size_t total = 0;
+  for (const PixelBox& b : mDirtyBoxes) total += static_cast<size_t>(std::max(b.x1 - b.x0, 0)) * std::max(b.y1 - b.y0, 0);
+  mPixelsBefore.resize(total);
+  uint32_t* out = mPixelsBefore.data();
+  for (const PixelBox& b : mDirtyBoxes) {
+    const int w = b.x1 - b.x0;
+    if (w <= 0) continue;
+    for (int y = b.y0; y < b.y1; ++y, out += w)
+      std::memcpy(out, data + static_cast<ptrdiff_t>(y) * stride + b.x0 * 4, static_cast<size_t>(w) * 4);
+  }
+}
+
+void IGraphics::CollectChangedAreas() {
+  const unsigned char* data = cairo_image_surface_get_data(mSurface);
+  if (!data) return;
+  const int stride = cairo_image_surface_get_stride(mSurface);
+  const uint32_t* before = mPixelsBefore.data();
+  for (const PixelBox& b : mDirtyBoxes) {
+    const int w = b.x1 - b.x0;
+    if (w <= 0) continue;
+    int x0 = b.x1, x1 = b.x0, y0 = b.y1, y1 = b.y0;  // the changed pixels' box, empty so far
+    for (int y = b.y0; y < b.y1; ++y, before += w) {
+      const auto* now = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + b.x0;
+      if (std::memcmp(now, before, static_cast<size_t>(w) * 4) == 0) continue;
+      int first = 0;
+      while (now[first] == before[first]) ++first;
+      int last = w - 1;
+      while (now[last] == before[last]) --last;
+      x0 = std::min(x0, b.x0 + first);
+      x1 = std::max(x1, b.x0 + last + 1);
+      y0 = std::min(y0, y);
+      y1 = y + 1;
+    }
+    if (x0 >= x1) continue;
+    const float ss = static_cast<float>(mScreenScale);
+    mUpdatedAreas.emplace_back(std::floor(x0 / ss), std::floor(y0 / ss), std::ceil(x1 / ss), std::ceil(y1 / ss));
+  }
 }
 
 // ---- Fonts
@@ -287,6 +351,12 @@ void IGraphics::CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT&
   mMenuPresenting = true;
   IPopupMenu* chosen = mMenuPresenter ? mMenuPresenter->Present(menu, windowAnchor) : nullptr;
   mMenuPresenting = false;
+  // Only a plain item is a choice. An entry that opens a submenu has no value of its own (its
+  // tag would read as a real one, "None" say), so an answer naming it counts as dismissed.
+  if (chosen) {
+    const IPopupMenu::Item* item = chosen->GetChosenItem();
+    if (!item || item->GetSubmenu()) chosen = nullptr;
+  }
   caller.OnPopupMenuSelection(chosen, valIdx);
 }
 

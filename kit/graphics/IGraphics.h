@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,12 +70,15 @@ public:
   // The image the editor draws into, WindowWidth() × WindowHeight() × screen scale device
   // pixels, premultiplied ARGB32. Valid until the next Resize or SetScreenScale.
   cairo_surface_t* GetSurface() const { return mSurface; }
-  // The frame clock's tick: advances animations to nowMs, then DrawIfDirty. True when the
-  // surface changed and the window should repaint.
+  // The frame clock's tick: advances animations to nowMs, then DrawIfDirty.
   bool OnFrameTick(double nowMs);
   // Redraws the controls that report themselves dirty (and whatever lies under them), each
   // clipped to its own rectangle. True when anything was drawn.
   bool DrawIfDirty();
+  // Where the last DrawIfDirty changed the surface, in window pixels (whole pixels): the window
+  // repaints only these. A control redrawn without a visible change adds nothing, so one that
+  // reports itself dirty at every frame costs no repaint while it looks the same.
+  const std::vector<IRECT>& GetUpdatedAreas() const { return mUpdatedAreas; }
   // Redraws the whole editor.
   void DrawAll();
   double GetNowMs() const { return mNowMs; }
@@ -118,7 +122,8 @@ public:
   // ---- Pop-up menus and URLs
   void SetPopupMenuPresenter(IPopupMenuPresenter* presenter) { mMenuPresenter = presenter; }
   // Shows menu anchored at anchor (editor pixels) and then calls the caller's selection hook
-  // with the menu holding the choice, or null when dismissed or when no presenter is set.
+  // with the menu holding the choice, or null when dismissed or when no presenter is set. An
+  // entry that opens a submenu is never a choice.
   void CreatePopupMenu(IControl& caller, IPopupMenu& menu, const IRECT& anchor, int valIdx = 0);
   void SetOpenURLFunc(std::function<bool(const std::string& url)> func) { mOpenURLFunc = std::move(func); }
   bool OpenURL(const std::string& url);
@@ -178,6 +183,14 @@ private:
   bool FitsSurface(int width, int height, float drawScale, int screenScale) const;
   void ReallocateSurface();
   void DrawRegion();  // redraws mDirtyRects
+  // Device-pixel boxes of the dirty rectangles, clamped to the surface.
+  struct PixelBox {
+    int x0, y0, x1, y1;
+  };
+  PixelBox ToPixelBox(const IRECT& editorRect) const;
+  void SavePixels();  // of mDirtyBoxes, into mPixelsBefore
+  // Adds to mUpdatedAreas the part of each dirty box whose pixels differ from the saved ones.
+  void CollectChangedAreas();
   float ToEditor(float windowCoord) const { return windowCoord / mDrawScale; }
   IControl* ControlAt(float x, float y) const;  // editor pixels; skips hidden, disabled, ignoring
   void SetColor(const IColor& color);
@@ -205,6 +218,9 @@ private:
   // editor is redrawn instead (and a window that draws nothing never piles them up).
   static constexpr size_t kMaxDirtyRects = 64;
   std::vector<IRECT> mDirtyRects;
+  std::vector<IRECT> mUpdatedAreas;
+  std::vector<PixelBox> mDirtyBoxes;
+  std::vector<uint32_t> mPixelsBefore;  // the dirty boxes' pixels before a redraw, row by row
   double mNowMs = 0.0;
 
   std::vector<std::unique_ptr<IControl>> mControls;

@@ -217,9 +217,10 @@ gboolean AppWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);
+  // The surface is kept current by the frame tick; a draw only copies the invalid part of it
+  // (GTK has clipped cr to that).
   if (w->mGraphics == nullptr)
     return TRUE;
-  w->mGraphics->DrawIfDirty();
   cairo_surface_t* surface = w->mGraphics->GetSurface();
   // The surface is in device pixels; paint it one device pixel per device pixel.
   double sx = 1.0, sy = 1.0;
@@ -251,20 +252,18 @@ gboolean AppWindow::OnButtonPress(GtkWidget* widget, GdkEventButton* e, gpointer
     }
     w->mGraphics->OnMouseDown(x, y, mod);
   }
-  gtk_widget_queue_draw(widget);
   return TRUE;
 }
 
-gboolean AppWindow::OnButtonRelease(GtkWidget* widget, GdkEventButton* e, gpointer self) {
+gboolean AppWindow::OnButtonRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   if (w->mGraphics == nullptr || (e->button != 1 && e->button != 3))
     return FALSE;
   w->mGraphics->OnMouseUp(static_cast<float>(e->x), static_cast<float>(e->y), MouseMod(e->state, e->button));
-  gtk_widget_queue_draw(widget);
   return TRUE;
 }
 
-gboolean AppWindow::OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer self) {
+gboolean AppWindow::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   if (w->mGraphics == nullptr)
     return FALSE;
@@ -274,11 +273,10 @@ gboolean AppWindow::OnMotion(GtkWidget* widget, GdkEventMotion* e, gpointer self
     w->mGraphics->OnMouseDrag(x, y, mod);
   else
     w->mGraphics->OnMouseOver(x, y, mod);
-  gtk_widget_queue_draw(widget);
   return TRUE;
 }
 
-gboolean AppWindow::OnScroll(GtkWidget* widget, GdkEventScroll* e, gpointer self) {
+gboolean AppWindow::OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   if (w->mGraphics == nullptr)
     return FALSE;
@@ -287,19 +285,15 @@ gboolean AppWindow::OnScroll(GtkWidget* widget, GdkEventScroll* e, gpointer self
     delta = 1.f;
   else if (e->direction == GDK_SCROLL_DOWN)
     delta = -1.f;
-  if (delta != 0.f) {
+  if (delta != 0.f)
     w->mGraphics->OnMouseWheel(static_cast<float>(e->x), static_cast<float>(e->y), MouseMod(e->state, 0), delta);
-    gtk_widget_queue_draw(widget);
-  }
   return TRUE;
 }
 
-gboolean AppWindow::OnLeave(GtkWidget* widget, GdkEventCrossing*, gpointer self) {
+gboolean AppWindow::OnLeave(GtkWidget*, GdkEventCrossing*, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
-  if (w->mGraphics != nullptr) {
+  if (w->mGraphics != nullptr)
     w->mGraphics->OnMouseOut();
-    gtk_widget_queue_draw(widget);
-  }
   return FALSE;
 }
 
@@ -312,9 +306,7 @@ gboolean AppWindow::OnKeyPress(GtkWidget* widget, GdkEventKey* e, gpointer self)
     return TRUE;
   float x = 0.f, y = 0.f;
   PointerPosition(widget, x, y);
-  const bool used = w->mGraphics->OnKeyDown(x, y, ToKeyPress(e));
-  gtk_widget_queue_draw(widget);
-  return used;
+  return w->mGraphics->OnKeyDown(x, y, ToKeyPress(e));
 }
 
 gboolean AppWindow::OnKeyRelease(GtkWidget* widget, GdkEventKey* e, gpointer self) {
@@ -324,18 +316,14 @@ gboolean AppWindow::OnKeyRelease(GtkWidget* widget, GdkEventKey* e, gpointer sel
     return FALSE;
   float x = 0.f, y = 0.f;
   PointerPosition(widget, x, y);
-  const bool used = w->mGraphics->OnKeyUp(x, y, ToKeyPress(e));
-  gtk_widget_queue_draw(widget);
-  return used;
+  return w->mGraphics->OnKeyUp(x, y, ToKeyPress(e));
 }
 
-gboolean AppWindow::OnGrabBroken(GtkWidget* widget, GdkEventGrabBroken* e, gpointer self) {
+gboolean AppWindow::OnGrabBroken(GtkWidget*, GdkEventGrabBroken* e, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   // The button's release will go elsewhere: end the press now.
-  if (w->mGraphics != nullptr && !e->keyboard) {
+  if (w->mGraphics != nullptr && !e->keyboard)
     w->mGraphics->OnMouseCaptureLost();
-    gtk_widget_queue_draw(widget);
-  }
   return FALSE;
 }
 
@@ -343,10 +331,8 @@ gboolean AppWindow::OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   // Releases that happen elsewhere never arrive; forget which keys were down and end their notes.
   w->mKeysDown.clear();
-  if (w->mGraphics != nullptr) {
+  if (w->mGraphics != nullptr)
     w->mGraphics->OnFocusLost();
-    gtk_widget_queue_draw(w->mArea);
-  }
   return FALSE;
 }
 
@@ -374,8 +360,12 @@ void AppWindow::OnScaleChanged(GObject*, GParamSpec*, gpointer self) {
 gboolean AppWindow::OnTick(GtkWidget* widget, GdkFrameClock* clock, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   if (w->mGraphics != nullptr &&
-      w->mGraphics->OnFrameTick(static_cast<double>(gdk_frame_clock_get_frame_time(clock)) / 1000.0))
-    gtk_widget_queue_draw(widget);
+      w->mGraphics->OnFrameTick(static_cast<double>(gdk_frame_clock_get_frame_time(clock)) / 1000.0)) {
+    // Repaint only what changed: most frames redraw a control that looks the same.
+    for (const IRECT& r : w->mGraphics->GetUpdatedAreas())
+      gtk_widget_queue_draw_area(widget, static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()),
+                                 static_cast<int>(r.H()));
+  }
   return G_SOURCE_CONTINUE;
 }
 

@@ -22,6 +22,16 @@ public:
   // --- UI thread, while no audio thread runs: the host has set the sample rate and block size.
   virtual void ResetDsp() {}
 
+  // --- Who may run the processing state: the audio thread while the host's stream runs, else
+  // the UI thread for a short piece of work (applying a preset with no stream, for example).
+  // The host marks its stream running before starting it (waiting out such a piece of work) and
+  // stopped once no callback can come any more. UI thread.
+  void SetAudioRunning(bool running);
+  // False while the audio thread owns the state; true hands it to the caller until
+  // EndUIProcessing.
+  bool TryBeginUIProcessing();
+  void EndUIProcessing();
+
   // The kit's MIDI output; false when nothing was sent.
   bool SendMidiMsg(const IMidiMsg& msg);
 
@@ -44,6 +54,8 @@ private:
   int mBlockSize = 64;
   std::atomic<double> mTempo{120.0};
   int mInChansConnected = 0;
+  enum EProcessingOwner : int { kOwnerNone, kOwnerAudio, kOwnerUI };
+  std::atomic<int> mProcessingOwner{kOwnerNone};
 };
 
 } // namespace kit

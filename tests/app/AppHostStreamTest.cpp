@@ -153,6 +153,35 @@ TEST(AppHostStream, StartFailureReportsFalse) {
   EXPECT_FALSE(rig.host->OpenAudioStream(0, 0, 48000, 256));
 }
 
+// The plug-in may do its own processing work (a preset applied on the UI thread) exactly when no
+// stream of the host can call back.
+TEST(AppHostStream, PluginKnowsWhenNoStreamRuns) {
+  struct Row {
+    const char* label;
+    std::function<void(kit::FakeAudioDriver&)> script;
+    bool running;
+  };
+  const Row rows[] = {
+    {"stream started", [](kit::FakeAudioDriver&) {}, true},
+    {"start failed", [](kit::FakeAudioDriver& d) { d.startFails = true; }, false},
+    {"open failed", [](kit::FakeAudioDriver& d) { d.openFails = [](const auto&) { return true; }; }, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    FakeHostRig rig("");
+    rig.script = row.script;
+    rig.host->Initialise();
+    rig.host->OpenAudioStream(0, 0, 48000, 256);
+    const bool uiMayProcess = rig.plugin->TryBeginUIProcessing();
+    EXPECT_EQ(uiMayProcess, !row.running);
+    if (uiMayProcess)
+      rig.plugin->EndUIProcessing();
+    rig.host->CloseStream();
+    ASSERT_TRUE(rig.plugin->TryBeginUIProcessing()) << "closed";
+    rig.plugin->EndUIProcessing();
+  }
+}
+
 // Every device buffer size gives exactly 64-frame host blocks and a gapless output: the
 // plug-in's frame counter appears in order, late by one block for sizes that are not whole
 // blocks, and the input reaches the plug-in with the same delay. A device may impose its own

@@ -3,6 +3,9 @@
 // window's size follows the editor only, and the preferences dialog re-opens audio only for
 // audio changes.
 
+#include "app/EditorSession.h"
+#include "editor/EditorColors.h"
+#include "editor/EditorFrame.h"
 #include "kit/graphics/IControl.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/host/PreferencesDialog.h"
@@ -11,6 +14,7 @@
 #include "kit/platform/OpenModals.h"
 #include "tests/app/HostFixtures.h"
 #include "tests/app/ProcessHarness.h"
+#include "tests/support/PluginRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +150,37 @@ TEST_F(AppWindowShell, ClickReachesEditorAtWindowCoordinates) {
   EXPECT_EQ(control->doubleClicks, 0);
 }
 
+// The colour the window shows at client pixel (x, y), read back from the X server.
+kit::IColor WindowPixel(GdkWindow* area, int x, int y) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(area, x, y, 1, 1);
+  if (!pixbuf) return {};
+  const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+  const kit::IColor color(255, p[0], p[1], p[2]);
+  g_object_unref(pixbuf);
+  return color;
+}
+
+TEST_F(AppWindowShell, TheModTabShowsTheModulationCardsInTheWindow) {
+  PluginRenderer renderer;
+  OrvellePlugin& plugin = renderer.Plugin();
+  InstallEditorCallbacks(plugin);
+  std::unique_ptr<kit::IGraphics> editor = OpenEditor(plugin);
+  ASSERT_NE(editor, nullptr);
+  window->AttachGraphics(editor.get());
+  const int cardX = 150, cardY = 105;  // flat on the first modulation card
+  EXPECT_TRUE(Pump([&] { return WindowPixel(Area(), 654, 37) == kEditorColors.accent; })) << "MAIN tab underlined";
+  EXPECT_NE(WindowPixel(Area(), cardX, cardY), kEditorColors.slotCard);
+
+  Click(814, 20);
+  EXPECT_TRUE(Pump([&] { return plugin.mCurrentView == kViewMod; }));
+  EXPECT_TRUE(Pump([&] { return WindowPixel(Area(), cardX, cardY) == kEditorColors.slotCard; }))
+      << "the first card is painted";
+  EXPECT_EQ(WindowPixel(Area(), 814, 37), kEditorColors.accent) << "MOD tab underlined";
+
+  window->AttachGraphics(graphics.get());
+  CloseEditor(plugin, editor);
+}
+
 TEST_F(AppWindowShell, DoubleClickSkipsTheSecondPress) {
   Click(300, 300);
   Click(300, 300);
@@ -209,6 +244,61 @@ TEST_F(AppWindowShell, LosingFocusEndsTheNotesOfHeldKeys) {
   EXPECT_EQ(told.size(), 2u);
 }
 
+// Reports itself dirty at every frame, as the header's tab bar does; a blinking one also
+// changes colour at every drawing.
+class FrameDirtyControl final : public kit::IControl {
+public:
+  FrameDirtyControl(const kit::IRECT& r, bool blinks) : kit::IControl(r), mBlinks(blinks) {}
+  void Draw(kit::IGraphics& g) override {
+    ++draws;
+    const bool red = mBlinks && draws % 2 == 0;
+    g.FillRect(red ? kit::IColor(255, 200, 0, 0) : kit::IColor(255, 0, 0, 200), GetRECT());
+  }
+  bool IsDirty() override { return true; }
+  int draws = 0;
+
+private:
+  bool mBlinks;
+};
+
+// The clip of every repaint of the drawing area, i.e. the part of the window repainted.
+struct RepaintLog {
+  GtkWidget* area;
+  std::vector<GdkRectangle> clips;
+};
+
+gboolean RecordRepaint(GSignalInvocationHint*, guint n, const GValue* params, gpointer data) {
+  auto* log = static_cast<RepaintLog*>(data);
+  GdkRectangle clip;
+  if (n >= 2 && g_value_get_object(&params[0]) == log->area &&
+      gdk_cairo_get_clip_rectangle(static_cast<cairo_t*>(g_value_get_boxed(&params[1])), &clip))
+    log->clips.push_back(clip);
+  return TRUE; // stay installed
+}
+
+TEST_F(AppWindowShell, OnlyWhatChangedIsRepainted) {
+  auto* blinking = new FrameDirtyControl({100.f, 100.f, 140.f, 120.f}, true);
+  auto* steady = new FrameDirtyControl({300.f, 300.f, 400.f, 340.f}, false);
+  graphics->AttachControl(blinking);
+  graphics->AttachControl(steady);
+  PumpFor(100); // their first drawing shows them
+  RepaintLog log{window->DrawingArea(), {}};
+  const guint drawSignal = g_signal_lookup("draw", GTK_TYPE_WIDGET);
+  const gulong hook = g_signal_add_emission_hook(drawSignal, 0, RecordRepaint, &log, nullptr);
+  const int steadyDraws = steady->draws;
+  PumpFor(300);
+  g_signal_remove_emission_hook(drawSignal, hook);
+  EXPECT_GT(steady->draws - steadyDraws, 5) << "both are redrawn at every frame";
+  ASSERT_FALSE(log.clips.empty()) << "the blinking control is repainted";
+  for (const GdkRectangle& c : log.clips) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " " << c.width << " x " << c.height);
+    EXPECT_GE(c.x, 100);
+    EXPECT_GE(c.y, 100);
+    EXPECT_LE(c.x + c.width, 140);
+    EXPECT_LE(c.y + c.height, 120);
+  }
+}
+
 TEST_F(AppWindowShell, AcceleratorRunsItsCommandAndSwallowedShortcutDoesNothing) {
   Key(GDK_KEY_e, GDK_CONTROL_MASK, GDK_KEY_PRESS);
   Key(GDK_KEY_e, GDK_CONTROL_MASK, GDK_KEY_RELEASE);
@@ -266,6 +356,8 @@ TEST_F(AppWindowShell, PopupMenuReturnsTheChoiceWhenItCloses) {
     {"top-level item", -1, 1, true, false, 1},
     {"item in a submenu", 2, 0, true, true, 0},
     {"dismissed", -1, -1, false, false, -1},
+    {"entry that opens a submenu", -1, 2, false, false, -1},
+    {"item after that", -1, 0, true, false, 0},
   };
   kit::GtkMenuPresenter presenter(window->DrawingArea());
   for (const auto& row : rows) {

@@ -3,7 +3,7 @@
 // it, scripted MIDI ports, and a host wired to a FakeAudioDriver.
 
 #include "app/AppHost.h"
-#include "kit/host/FakeAudioDriver.h"
+#include "tests/support/FakeAudioDriver.h"
 
 #include <array>
 #include <atomic>

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # End to end over JACK: a private dummy JACK server carries audio and MIDI; the application runs
 # with driver JACK under its own Xvfb, a probe client sends it one note and records its output,
-# aubio measures the pitch. The probe then changes the server's period while the note sounds and
-# must hear the instrument again, in tune, within a second. Then the server stops: the
-# application must show its error box, once, and must still quit cleanly with exit code 0.
+# aubio measures the pitch, and the application must then quit cleanly with exit code 0.
 # Exit 77 (skipped) only when jackd cannot start on this machine.
 #
-#   jack_end_to_end.sh APP PROBE
+#   jack_end_to_end.sh APP PROBE [SCENARIO]
+#
+# SCENARIO "note" (the default) plays the default sound; then the probe changes the server's
+# period while the note sounds and must hear the instrument again, in tune, within a second, and
+# then the server stops: the application must show its error box, once, and still quit cleanly.
+# "preset-menu" first chooses the last factory preset, "Deep Bass Drone" (two octaves down),
+# from the preset strip's menu as a user would: a click on the strip, then the menu's keys; the
+# note must then sound two octaves lower.
 
 set -u
 
@@ -26,9 +31,18 @@ fi
 
 app=$1
 probe=$2
+scenario=${3:-note}
 note=69
 expected_hz=440
 new_period=256
+# The pitch window in cents around the note's own pitch, and the aubio estimator.
+case "$scenario" in
+  note) method=mcomb low_cents=-50 high_cents=50 ;;
+  # The preset's sympathetic strings sound two octaves down with partials a fourth and a fifth
+  # apart; whichever one the estimator follows lies over an octave below the default's 440 Hz.
+  preset-menu) method=yinfft low_cents=-3600 high_cents=-1200 ;;
+  *) echo "unknown scenario $scenario"; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d /tmp/orvelle-e2e.XXXXXX)
@@ -81,7 +95,11 @@ buffer_size = 512
 input_port = probe:notes
 INI
 
-"$probe" "$work/out.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" "$new_period" "$work/after.wav" \
+case "$scenario" in
+  note) probe_options=(--period "$new_period" "$work/after.wav") ;;
+  preset-menu) probe_options=(--start "$work/start") ;;
+esac
+"$probe" "$work/out.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" "${probe_options[@]}" \
   >"$work/probe.log" 2>&1 &
 probe_pid=$!
 pids+=($probe_pid)
@@ -97,6 +115,46 @@ env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config" LOCALAPPDAT
   LSAN_OPTIONS="suppressions=$here/system_leaks.supp" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
+
+# The strip sits at (22, 8) in the editor, which fills the window below its menu bar; its menu
+# lists one category per factory preset, the last one holding "Deep Bass Drone".
+choose_last_factory_preset() {
+  for _ in $(seq 300); do
+    grep -q connected "$work/probe.log" && break
+    sleep 0.1
+  done
+  grep -q connected "$work/probe.log" || fail "the application's stream never connected"
+  local wid=""
+  for _ in $(seq 100); do
+    wid=$(DISPLAY="$display" xdotool search --onlyvisible --name '^OrvelleApp$' 2>/dev/null | head -n1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no application window"
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$wid")"
+  # The open menu maps windows of its own.
+  visible() { DISPLAY="$display" xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l; }
+  local before
+  before=$(visible)
+  DISPLAY="$display" xdotool mousemove --window "$wid" 70 $((HEIGHT - 640 + 20)) click 1
+  for _ in $(seq 100); do
+    [ "$(visible)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  [ "$(visible)" -gt "$before" ] || fail "the preset menu did not open"
+  sleep 0.3
+  local keys=()
+  for _ in $(seq 16); do keys+=(Down); done
+  DISPLAY="$display" xdotool key --delay 60 "${keys[@]}" Right Return
+  for _ in $(seq 100); do
+    [ "$(visible)" -le "$before" ] && break
+    sleep 0.1
+  done
+  [ "$(visible)" -le "$before" ] || fail "the preset menu did not close"
+  touch "$work/start"
+}
+[ "$scenario" = preset-menu ] && choose_last_factory_preset
 
 wait "$probe_pid"
 probe_rc=$?
@@ -114,28 +172,32 @@ check_pitch() { # WAV LABEL
   sox "$1" -b 16 -c 1 "$work/mono.wav" 2>"$work/sox.log" || fail "sox could not read $2"
   rms=$(sox "$work/mono.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
   awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "$2 is silent (RMS $rms)"
-  pitch=$(aubiopitch -i "$work/mono.wav" -p mcomb -u Hz 2>/dev/null |
+  pitch=$(aubiopitch -i "$work/mono.wav" -p "$method" -u Hz 2>/dev/null |
     awk '$1 < 1.0 && $2 > 50 {print $2}' | sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}')
   [ -n "$pitch" ] || fail "no pitch found in $2"
   cents=$(awk -v p="$pitch" -v e="$expected_hz" 'BEGIN { printf "%.1f", 1200 * log(p / e) / log(2) }')
-  echo "$2, note $note: measured ${pitch} Hz, expected ${expected_hz} Hz (${cents} cents), RMS $rms"
-  awk -v c="$cents" 'BEGIN { exit !(c > -50 && c < 50) }' || fail "$2: pitch off by $cents cents"
+  echo "$2, note $note: measured ${pitch} Hz, ${cents} cents from ${expected_hz} Hz, RMS $rms"
+  awk -v c="$cents" -v lo="$low_cents" -v hi="$high_cents" 'BEGIN { exit !(c > lo && c < hi) }' ||
+    fail "$2: pitch $cents cents from $expected_hz Hz, outside $low_cents .. $high_cents"
 }
-check_pitch "$work/out.wav" "before the period change"
-check_pitch "$work/after.wav" "after the period change"
+if [ "$scenario" = note ]; then
+  check_pitch "$work/out.wav" "before the period change"
+  check_pitch "$work/after.wav" "after the period change"
 
-# The server goes away: the application says so in its window (a box titled "Error").
-kill -TERM "$jackd_pid"
-for _ in $(seq 100); do
-  kill -0 "$jackd_pid" 2>/dev/null || break
-  sleep 0.1
-done
-DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
-  fail "no error box after the server stopped"
-# Told once: no second box follows.
-sleep 1
-boxes=$(DISPLAY="$display" xdotool search --onlyvisible --name '^Error$' | wc -l)
-[ "$boxes" -eq 1 ] || fail "$boxes error boxes after the server stopped"
+  # The server goes away: the application says so in its window (a box titled "Error"), once.
+  kill -TERM "$jackd_pid"
+  for _ in $(seq 100); do
+    kill -0 "$jackd_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
+    fail "no error box after the server stopped"
+  sleep 1
+  boxes=$(DISPLAY="$display" xdotool search --onlyvisible --name '^Error$' | wc -l)
+  [ "$boxes" -eq 1 ] || fail "$boxes error boxes after the server stopped"
+else
+  check_pitch "$work/out.wav" "$scenario"
+fi
 
 kill -TERM "$app_pid"
 for _ in $(seq 100); do

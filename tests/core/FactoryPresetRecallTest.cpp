@@ -24,6 +24,7 @@ protected:
     plugin->SetSampleRate(sampleRate);
     plugin->OnParamReset(kit::EParamSource::kReset);
     plugin->ResetDsp();
+    plugin->SetAudioRunning(true);
   }
 
   void Set(int param, double value) {

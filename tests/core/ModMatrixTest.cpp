@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "core/modulation/ModMatrix.h"
 #include "core/modulation/ModRandom.h"
 #include "tests/support/AllocationCounter.h"

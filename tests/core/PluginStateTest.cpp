@@ -144,13 +144,20 @@ TEST(PluginState, FactoryRequestWinsAndTheFileStaysPending) {
   EXPECT_EQ(r.Plugin().mPresetFade.target.load(), 1.0);
 }
 
-TEST(PluginState, DspResetDropsPendingRequests) {
+// The host re-opens its stream (a settings change) before the fade reached the request: the
+// reset applies it instead of losing it, and the new stream starts at full gain.
+TEST(PluginState, DspResetAppliesARequestTheStoppedStreamMissed) {
   PluginRenderer r;
   r.Plugin().RequestFactoryPreset(3);
+  r.Render(256);
+  r.Plugin().SetAudioRunning(false);
   r.Plugin().ResetDsp();
-  r.Render(kFadeOutFrames + 64);
-  EXPECT_EQ(r.Plugin().mCurrentFactoryPreset.load(), -1);
+  EXPECT_EQ(r.Plugin().mCurrentFactoryPreset.load(), 3);
+  EXPECT_EQ(r.Value(kModel), kFactoryPresets[3].values[kModel]);
+  r.Plugin().SetAudioRunning(true);
+  r.Render(64);
   EXPECT_GT(r.Plugin().mPresetFade.gain, 0.99);
+  EXPECT_EQ(r.Plugin().mPendingFactoryPreset.load(), -1);
 }
 
 // A plug-in that makes a new request from inside the apply of an earlier one, as the UI thread

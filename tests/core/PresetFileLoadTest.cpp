@@ -64,6 +64,7 @@ protected:
     plugin->SetSampleRate(48000.0);
     plugin->OnParamReset(kit::EParamSource::kReset);
     plugin->ResetDsp();
+    plugin->SetAudioRunning(true);
   }
 
   void Render(int frames) {

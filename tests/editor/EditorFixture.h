@@ -12,20 +12,35 @@
 #include "core/OrvellePlugin.h"
 #include "editor/EditorFrame.h"
 #include "kit/graphics/IGraphics.h"
+#include "kit/graphics/ScriptedMenuPresenter.h"
 #include "tests/support/PluginRenderer.h"
 
 namespace orvelle::test {
+
+// The pixel of an opaque image surface at device pixel (x, y) as (A, R, G, B).
+inline kit::IColor SurfacePixel(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  uint32_t argb = 0;
+  std::memcpy(&argb, cairo_image_surface_get_data(s) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(s) + x * 4, 4);
+  return {static_cast<int>(argb >> 24), static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+          static_cast<int>(argb & 0xFF)};
+}
 
 struct EditorFixture : ::testing::Test {
   PluginRenderer renderer;
   OrvellePlugin& plugin = renderer.Plugin();
   std::unique_ptr<kit::IGraphics> g;
+  kit::ScriptedMenuPresenter menus;
 
   void SetUp() override {
     InstallEditorCallbacks(plugin);
     g = plugin.mMakeGraphicsFunc();
     plugin.AttachEditorView(g.get());
     plugin.mLayoutFunc(g.get());
+    // The shell then shows every value in its controls.
+    for (int i = 0; i < plugin.NParams(); ++i)
+      plugin.SendParameterValueFromDelegate(i, plugin.GetParam(i)->GetNormalized(), true);
+    g->SetPopupMenuPresenter(&menus);
   }
   void TearDown() override { plugin.DetachEditorView(); }
 
@@ -38,14 +53,7 @@ struct EditorFixture : ::testing::Test {
     g->OnMouseUp(x, y, {});
   }
   // The surface pixel at window pixel (x, y) as (A, R, G, B); the surface is opaque.
-  kit::IColor Pixel(int x, int y) const {
-    cairo_surface_t* s = g->GetSurface();
-    cairo_surface_flush(s);
-    uint32_t argb = 0;
-    std::memcpy(&argb, cairo_image_surface_get_data(s) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(s) + x * 4, 4);
-    return {static_cast<int>(argb >> 24), static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
-            static_cast<int>(argb & 0xFF)};
-  }
+  kit::IColor Pixel(int x, int y) const { return SurfacePixel(g->GetSurface(), x, y); }
 };
 
 } // namespace orvelle::test

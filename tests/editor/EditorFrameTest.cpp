@@ -8,7 +8,9 @@
 #include "editor/controls/FXPanel.h"
 #include "editor/controls/GearButton.h"
 #include "editor/controls/ModPanel.h"
+#include "editor/controls/OrvelleAboutDialog.h"
 #include "editor/controls/PanelSegments.h"
+#include "editor/controls/PresetStrip.h"
 #include "editor/controls/ViewTabBar.h"
 #include "kit/graphics/controls/IPanelControl.h"
 #include "kit/graphics/controls/ITextControl.h"
@@ -21,9 +23,14 @@ namespace {
 
 using kit::IRECT;
 
-enum : int { kIdxBackground, kIdxSegments, kIdxTabs, kIdxGear, kIdxFXPanel, kIdxModPanel, kIdxFirstMain };
-constexpr int kMainCount = 7;
+constexpr int kModCardControls = 5 * 17;  // the controls on the five modulation cards
+enum : int { kIdxBackground, kIdxSegments, kIdxStrip, kIdxTabs, kIdxGear, kIdxFXPanel };
+constexpr int kFXCount = 35;
+constexpr int kIdxModPanel = kIdxFXPanel + kFXCount;
+constexpr int kIdxFirstMain = kIdxModPanel + 1 + kModCardControls;
+constexpr int kMainCount = 34;
 constexpr int kIdxKeyboard = kIdxFirstMain + kMainCount;
+constexpr int kIdxAbout = kIdxKeyboard + 1;
 
 void ExpectRect(const IRECT& got, const IRECT& want) {
   EXPECT_NEAR(got.L, want.L, 0.01f);
@@ -44,6 +51,7 @@ TEST_F(EditorFixture, FrameControlsStandInAttachOrderWithTheirTagsAndRectangles)
   const Row rows[] = {
       {"background panel", kIdxBackground, typeid(kit::IPanelControl), -1, {0, 0, 900, 640}, false},
       {"panel segments", kIdxSegments, typeid(PanelSegments), kTagBackground, {0, 0, 900, 640}, false},
+      {"preset strip", kIdxStrip, typeid(PresetStrip), -1, {22, 8, 362.8f, 32}, false},
       {"view tabs", kIdxTabs, typeid(ViewTabBar), -1, {614, 4, 854, 38}, false},
       {"gear", kIdxGear, typeid(GearButton), -1, {858, 8, 882, 32}, false},
       {"FX panel", kIdxFXPanel, typeid(FXPanel), -1, {14, 40, 886, 560}, true},
@@ -56,8 +64,9 @@ TEST_F(EditorFixture, FrameControlsStandInAttachOrderWithTheirTagsAndRectangles)
       {"label sound core", kIdxFirstMain + 5, typeid(kit::ITextControl), -1, {314.64f, 66, 456.64f, 80}, false},
       {"label timbre", kIdxFirstMain + 6, typeid(kit::ITextControl), -1, {314.64f, 336.9f, 476.64f, 350.9f}, false},
       {"keyboard", kIdxKeyboard, typeid(kit::IVKeyboardControl), kTagKeyboard, {0, 560, 900, 640}, false},
+      {"about overlay", kIdxAbout, typeid(OrvelleAboutDialog), -1, {0, 0, 900, 640}, true},
   };
-  ASSERT_EQ(g->NControls(), kIdxKeyboard + 1);
+  ASSERT_EQ(g->NControls(), kIdxAbout + 1);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     kit::IControl* c = g->GetControl(row.index);
@@ -73,6 +82,7 @@ TEST_F(EditorFixture, FrameControlsStandInAttachOrderWithTheirTagsAndRectangles)
   EXPECT_EQ(keyboard->GetMinNote(), 36);
   EXPECT_EQ(keyboard->GetMaxNote(), 72);
   EXPECT_EQ(plugin.mModPanelControlIdx, kIdxModPanel);
+  EXPECT_EQ(plugin.mAboutDialog, g->GetControl(kIdxAbout));
   EXPECT_FLOAT_EQ(plugin.mModPanelTop, 40.f);
   EXPECT_EQ(plugin.mCurrentView, kViewMain);
   EXPECT_NE(g->GetCornerResizer(), nullptr);
@@ -83,7 +93,7 @@ TEST_F(EditorFixture, FrameControlsStandInAttachOrderWithTheirTagsAndRectangles)
 TEST_F(EditorFixture, ALaterLayoutCallOnlyRefitsTheBackgrounds) {
   g->Resize(1000, 700, 1.f);
   plugin.mLayoutFunc(g.get());
-  ASSERT_EQ(g->NControls(), kIdxKeyboard + 1);
+  ASSERT_EQ(g->NControls(), kIdxAbout + 1);
   ExpectRect(g->GetControl(kIdxBackground)->GetRECT(), {0, 0, 1000, 700});
   ExpectRect(g->GetControl(kIdxSegments)->GetRECT(), {0, 0, 1000, 700});
   ExpectRect(g->GetControl(kIdxTabs)->GetRECT(), {614, 4, 854, 38});
@@ -118,7 +128,7 @@ TEST_F(EditorFixture, TheTabBarSwitchesWholeViews) {
     for (int i = kIdxFirstMain; i < kIdxFirstMain + kMainCount; ++i)
       EXPECT_EQ(g->GetControl(i)->IsHidden(), row.view != kViewMain) << i;
     // The frame itself never hides.
-    const int frame[] = {kIdxBackground, kIdxSegments, kIdxTabs, kIdxGear, kIdxKeyboard};
+    const int frame[] = {kIdxBackground, kIdxSegments, kIdxStrip, kIdxTabs, kIdxGear, kIdxKeyboard};
     for (int i : frame)
       EXPECT_FALSE(g->GetControl(i)->IsHidden()) << i;
   }

@@ -34,7 +34,7 @@ TEST_F(EditorFixture, EachViewShowsThePaletteInFlatAreas) {
       {"MAIN tab underline", 654, 37, kEditorColors.accent},
       {"window fill between panels", 291, 200, kEditorColors.background},
       {"window fill below the panels", 450, 556, kEditorColors.background},
-      {"MAIN panel", 150, 200, kEditorColors.sectionFill},
+      {"MAIN panel", 150, 300, kEditorColors.sectionFill},
       {"white key", 10, 630, whiteKey},
   });
 
@@ -52,8 +52,23 @@ TEST_F(EditorFixture, EachViewShowsThePaletteInFlatAreas) {
   g->DrawAll();
   ExpectProbes(*this, {
       {"MOD tab underline", 814, 37, kEditorColors.accent},
-      {"first card", 450, 120, kEditorColors.slotCard},
+      {"first card", 500, 170, kEditorColors.slotCard},
       {"panel fill left of the cards", 20, 300, kEditorColors.background},
+  });
+}
+
+// Flat fills of the MAIN controls at the defaults, away from their texts: what the screenshot
+// shows at start.
+TEST_F(EditorFixture, MainControlsShowTheirColoursAtTheDefaults) {
+  g->DrawAll();
+  ExpectProbes(*this, {
+      {"MODEL display, below its label and left of the name", 40, 125, kEditorColors.oledFill},
+      {"Frequency display, left of its value", 334, 245, kEditorColors.oledFill},
+      {"Delay Mix display", 649, 228, kEditorColors.oledFill},
+      {"chord box, inactive with the Modal model", 165, 184, IColor(255, 16, 16, 18)},
+      {"exciter-mode box, active", 31, 371, IColor(255, 21, 21, 24)},
+      {"FM value pill, left of its value", 44, 530, kEditorColors.valuePill},
+      {"Damping value pill", 425, 535, kEditorColors.valuePill},
   });
 }
 

@@ -11,36 +11,13 @@
 #include "editor/controls/PanelSegments.h"
 #include "editor/controls/ViewTabBar.h"
 #include "kit/graphics/IGraphics.h"
-#include "resources/EmbeddedFonts.h"
-#include "tests/support/PluginRenderer.h"
+#include "tests/editor/ControlFixture.h"
 
 namespace orvelle::test {
 namespace {
 
 using kit::IColor;
 using kit::IRECT;
-
-// A bare graphics context with the real plug-in as delegate and the editor's fonts.
-struct ControlFixture : ::testing::Test {
-  PluginRenderer renderer;
-  kit::IGraphics g{renderer.Plugin(), 900, 640};
-
-  void SetUp() override {
-    g.LoadFont(kFontRoboto, resources::kRobotoRegularTtf, resources::kRobotoRegularTtfSize);
-    g.LoadFont(kFontMono, resources::kJetBrainsMonoRegularTtf, resources::kJetBrainsMonoRegularTtfSize);
-  }
-  IColor Pixel(int x, int y) {
-    cairo_surface_t* s = g.GetSurface();
-    cairo_surface_flush(s);
-    const auto* p = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
-                                                      static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(s)) + x;
-    return {static_cast<int>(*p >> 24), static_cast<int>((*p >> 16) & 0xFF), static_cast<int>((*p >> 8) & 0xFF),
-            static_cast<int>(*p & 0xFF)};
-  }
-  static bool Near(const IColor& a, const IColor& b, int tol) {
-    return std::abs(a.R - b.R) <= tol && std::abs(a.G - b.G) <= tol && std::abs(a.B - b.B) <= tol;
-  }
-};
 
 TEST(ViewTabBarGeometry, UnderlineFollowsTabWidthWithinItsLimits) {
   struct Row {

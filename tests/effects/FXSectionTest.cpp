@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "effects/FXSection.h"
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/TestSignals.h"

@@ -1,6 +1,6 @@
-#include "effects/reverb/MultichannelReverbBiquad.h"
-#include "effects/reverb/MultichannelReverbDelayLine.h"
-#include "effects/reverb/MultichannelReverbTwister.h"
+#include "effects/reverb/BiquadSection.h"
+#include "effects/reverb/MultiChannelDelayLine.h"
+#include "effects/reverb/MersenneTwister32.h"
 
 #include "tests/support/AudioAnalysis.h"
 

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/ParamTypes.h"
+#include "params/ParamTypes.h"
 #include "effects/FXSection.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/dsp/DcBlocker.h"
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/IirCosineOscillator.h"
-#include "engine/dsp/StateVariableFilter.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/EngineTables.h"
+#include "dsp/IirCosineOscillator.h"
+#include "dsp/StateVariableFilter.h"
 #include "tests/support/AudioAnalysis.h"
 
 namespace orvelle {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/dsp/NoteSmoother.h"
+#include "dsp/NoteSmoother.h"
 
 namespace orvelle {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/dsp/EngineRandom.h"
-#include "engine/dsp/SharedRandom.h"
+#include "dsp/EngineRandom.h"
+#include "dsp/SharedRandom.h"
 
 namespace orvelle {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/dsp/ReadDelayHermite.h"
+#include "dsp/ReadDelayHermite.h"
 
 namespace orvelle {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/dsp/SoftLimiter.h"
+#include "dsp/SoftLimiter.h"
 #include "tests/support/AudioAnalysis.h"
 
 namespace orvelle {

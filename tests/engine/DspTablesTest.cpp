@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/dsp/EngineTables.h"
-#include "engine/dsp/SemitonesToRatio.h"
+#include "dsp/EngineTables.h"
+#include "dsp/SemitonesToRatio.h"
 
 namespace orvelle {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/dsp/EngineTables.h"
+#include "dsp/EngineTables.h"
 #include "engine/exciters/ExciterRenderers.h"
 
 namespace orvelle::test {

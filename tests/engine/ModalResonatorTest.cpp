@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/dsp/EngineTables.h"
+#include "dsp/EngineTables.h"
 #include "engine/modal/ModalResonator.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"

@@ -270,6 +270,42 @@ TEST(GraphicsMenus, TheMenusOwnGrabDoesNotEndThePressTwice) {
   EXPECT_EQ(delegate.log, (std::vector<std::string>{"begin 0", "end 0"}));
 }
 
+// A platform menu that reports whatever entry the user activated, as it is.
+class ActivatingMenuPresenter : public kit::IPopupMenuPresenter {
+public:
+  kit::IPopupMenu* Present(kit::IPopupMenu& menu, const IRECT&) override {
+    menu.SetChosenItemIdx(activated);
+    return &menu;
+  }
+  int activated = -1;
+};
+
+TEST(GraphicsMenus, AnEntryThatOpensASubmenuIsNeverAChoice) {
+  RecordingDelegate delegate;
+  kit::IGraphics g(delegate, 100, 100);
+  ActivatingMenuPresenter presenter;
+  g.SetPopupMenuPresenter(&presenter);
+  auto* control = static_cast<MenuControl*>(g.AttachControl(new MenuControl({0, 0, 50, 50})));
+  control->menu.AddItem("none", -1);
+  auto sub = std::make_unique<kit::IPopupMenu>("group");
+  sub->AddItem("deep", 7);
+  control->menu.AddSubmenu("group", std::move(sub));  // its tag, -1, would read as "none"
+  struct Row {
+    const char* label;
+    int activated;
+    int selection;  // the chosen tag, -100 for a dismissal
+  };
+  const Row rows[] = {{"plain item", 0, -1}, {"entry that opens a submenu", 1, -100}, {"no such entry", 5, -100}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    control->selections.clear();
+    presenter.activated = row.activated;
+    g.OnMouseDown(10, 10, {});
+    g.OnMouseUp(10, 10, {});
+    EXPECT_EQ(control->selections, std::vector<int>{row.selection});
+  }
+}
+
 class KeyControl : public ProbeControl {
 public:
   using ProbeControl::ProbeControl;

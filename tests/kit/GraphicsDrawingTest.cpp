@@ -66,6 +66,45 @@ TEST_F(DrawFixture, OnlyDirtyControlsAndWhatLiesUnderThemAreRedrawn) {
   EXPECT_EQ(PixelAt(g, 35, 35), kRed);
 }
 
+TEST(GraphicsUpdatedAreas, OnlyVisibleChangesAreReportedInWindowPixels) {
+  struct Row {
+    const char* label;
+    float drawScale;
+    int screenScale;
+    IRECT changed;  // window pixels of the editor square (20, 20, 24, 24)
+  };
+  const Row rows[] = {{"scale 1", 1.f, 1, {20, 20, 24, 24}},
+                      {"drawn at twice the size", 2.f, 1, {40, 40, 48, 48}},
+                      {"on a HiDPI screen", 1.f, 2, {20, 20, 24, 24}},
+                      {"a fractional scale rounds outward", 1.5f, 1, {30, 30, 36, 36}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    RecordingDelegate delegate;
+    kit::IGraphics g(delegate, 100, 100, 60, row.drawScale);
+    g.SetScreenScale(row.screenScale);
+    auto* steady = static_cast<ProbeControl*>(g.AttachControl(new ProbeControl({0, 0, 100, 100}, -1, kBlue)));
+    bool lit = false;
+    auto* square = g.AttachControl(new ShapeControl({10, 10, 30, 30}, [&](kit::IGraphics& gr, const IRECT&) {
+      gr.FillRect(lit ? kRed : kBlue, {20, 20, 24, 24});
+    }));
+    EXPECT_TRUE(g.DrawIfDirty());
+    EXPECT_EQ(g.GetUpdatedAreas(), std::vector<IRECT>{IRECT(0, 0, g.WindowWidth(), g.WindowHeight())})
+        << "a full redraw repaints the window";
+
+    steady->SetDirty(false);
+    square->SetDirty(false);
+    EXPECT_TRUE(g.DrawIfDirty()) << "both were drawn";
+    EXPECT_TRUE(g.GetUpdatedAreas().empty()) << "but nothing looks different";
+
+    lit = true;
+    square->SetDirty(false);
+    EXPECT_TRUE(g.DrawIfDirty());
+    EXPECT_EQ(g.GetUpdatedAreas(), std::vector<IRECT>{row.changed}) << "just the pixels that changed";
+    EXPECT_FALSE(g.DrawIfDirty());
+    EXPECT_TRUE(g.GetUpdatedAreas().empty());
+  }
+}
+
 TEST_F(DrawFixture, ShapesCoverWhatTheyShould) {
   struct Row {
     const char* label;

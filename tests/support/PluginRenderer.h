@@ -3,6 +3,7 @@
 // audio in 64-frame host blocks. Header-only; for the suites that link core.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,13 +19,20 @@ class BasicPluginRenderer {
 public:
   static constexpr int kHostBlockFrames = 64;
 
-  // With reset false the DSP reset never runs, as in the host's no-I/O mode.
-  explicit BasicPluginRenderer(double sampleRate = 48000.0, bool reset = true) {
+  // With reset false the DSP reset never runs and no stream is marked running, as in the
+  // host's no-I/O mode. fillPresets, when given, lays preset files into the temporary preset
+  // root before the plug-in scans it.
+  explicit BasicPluginRenderer(double sampleRate = 48000.0, bool reset = true,
+                               const std::function<void(const ScopedPresetRoot&)>& fillPresets = nullptr) {
+    if (fillPresets) fillPresets(mPresetRoot);
     mPlugin = std::make_unique<PluginType>(kit::InstanceInfo{});
     mPlugin->OnParamReset(kit::EParamSource::kReset);
     mPlugin->SetSampleRate(sampleRate);
     mPlugin->SetBlockSize(kHostBlockFrames);
-    if (reset) mPlugin->ResetDsp();
+    if (reset) {
+      mPlugin->ResetDsp();
+      mPlugin->SetAudioRunning(true);
+    }
   }
 
   PluginType& Plugin() { return *mPlugin; }

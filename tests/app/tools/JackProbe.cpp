@@ -1,13 +1,14 @@
 // Plays one note into a JACK MIDI input and records what comes back, for the end-to-end test.
 //
-//   orvelle_jack_probe OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [PERIOD AFTER.wav]
+//   orvelle_jack_probe OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [--start FILE] [--period FRAMES AFTER.wav]
 //
 // Registers "probe:notes" (MIDI out) and two audio inputs. Once something has connected to the
-// MIDI port and both audio ports named on the command line exist, it connects to them, waits
-// half a second, sends a note-on, records 1.5 s, sends the note-off and writes a 32-bit float
-// stereo WAV. Exits 0 on success, 3 when the application never showed up, 2 on JACK errors.
+// MIDI port and both audio ports named on the command line exist, it connects to them (and
+// prints "connected"), waits until the --start FILE exists when one is named, waits half a
+// second, sends a note-on, records 1.5 s, sends the note-off and writes a 32-bit float stereo
+// WAV. Exits 0 on success, 3 when the application never showed up, 2 on JACK errors.
 //
-// With a PERIOD, the server's period is changed to it while the note still sounds. The probe
+// With --period, the server's period is changed to it while the note still sounds. The probe
 // then keeps connecting its inputs to the named ports (the application re-creates them; its
 // stream starts afresh, without the held note) and, once they are connected, strikes the note
 // every 300 ms until the application is heard again, prints how long after the change that was,
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -187,8 +189,23 @@ int ChangePeriod(jack_client_t* client, char** ports, jack_nframes_t period, con
 }
 
 int main(int argc, char** argv) {
-  if (argc != 5 && argc != 7) {
-    std::fprintf(stderr, "usage: %s OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [PERIOD AFTER.wav]\n", argv[0]);
+  const char* startFile = nullptr;
+  jack_nframes_t period = 0;
+  const char* afterPath = nullptr;
+  bool usage = argc < 5;
+  for (int i = 5; i < argc && !usage; ++i) {
+    if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) {
+      startFile = argv[++i];
+    } else if (std::strcmp(argv[i], "--period") == 0 && i + 2 < argc) {
+      period = static_cast<jack_nframes_t>(std::atoi(argv[++i]));
+      afterPath = argv[++i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fprintf(stderr, "usage: %s OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [--start FILE] [--period FRAMES AFTER.wav]\n",
+                 argv[0]);
     return 2;
   }
   gNote = std::atoi(argv[2]) & 0x7F;
@@ -222,12 +239,18 @@ int main(int argc, char** argv) {
     jack_client_close(client);
     return 3;
   }
+  std::printf("connected\n");
+  std::fflush(stdout);
+  if (startFile != nullptr && !WaitFor([&] { return std::filesystem::exists(startFile); }, 60000)) {
+    jack_client_close(client);
+    return 3;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   gNoteState.store(1);
   WaitFor([] { return gRecorded.load() >= gRecordFrames; }, 10000);
   int result = WriteWav(argv[1], rate, gRecord) ? 0 : 2;
-  if (result == 0 && argc == 7)
-    result = ChangePeriod(client, argv + 3, static_cast<jack_nframes_t>(std::atoi(argv[5])), argv[6], rate);
+  if (result == 0 && afterPath != nullptr)
+    result = ChangePeriod(client, argv + 3, period, afterPath, rate);
   gAfterChange.store(false);
   gNoteState.store(3);
   WaitFor([] { return gNoteState.load() == 4; }, 2000);

@@ -1,0 +1,48 @@
+#include "effects/reverb/DriftModulator.h"
+
+#include "dsp/SharedRandom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orvelle {
+
+namespace {
+
+// Segments cover this share of the way left to +1 or -1 at the least; a random share of the
+// rest is added.
+constexpr float kMinSegmentShare = 0.3f;
+// The rate never lets a segment shorter than this take longer than one sample per step.
+constexpr float kMinSegmentSpan = 0.001f;
+
+} // namespace
+
+void DriftModulator::Restart() {
+  mPhase = 0.0f;
+  mRate = 0.0f;
+  mStart = 0.0f;
+  mRising = false;
+  mTarget = 2.0f * SharedRandom::NextUniform() - 1.0f;
+}
+
+void DriftModulator::SetStep(float step) {
+  mRate = std::min(1.0f, step / std::max(kMinSegmentSpan, std::fabs(mTarget - mStart)));
+}
+
+void DriftModulator::Advance() {
+  mPhase += mRate;
+  if (mPhase > 1.0f) {
+    mStart = mTarget;
+    mRising = !mRising;
+    mPhase -= 1.0f;
+    const float share = kMinSegmentShare + (1.0f - kMinSegmentShare) * SharedRandom::NextUniform();
+    mTarget = mRising ? mStart + (1.0f - mStart) * share : mStart - (mStart + 1.0f) * share;
+  }
+}
+
+float DriftModulator::Value() const {
+  return mStart + (mTarget - mStart) * (0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * mPhase));
+}
+
+} // namespace orvelle

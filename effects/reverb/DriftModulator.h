@@ -1,0 +1,25 @@
+#pragma once
+// The Stormy reverb's drift sources. Audio thread; draws from SharedRandom, so the order in
+// which sources restart and advance decides the values each one gets.
+
+namespace orvelle {
+
+// A slow random wander in -1..1: raised-cosine segments from start to target that alternately
+// rise and fall, each covering 30 % to 100 % of the way left to +1 or -1.
+struct DriftModulator {
+  // Phase, rate and start 0, falling next, a fresh target in -1..1 from SharedRandom.
+  void Restart();
+  // Rate for a value that moves about `step` per sample whatever the segment's length.
+  void SetStep(float step);
+  // One sample on; at a segment's end draws the next target from SharedRandom.
+  void Advance();
+  float Value() const;
+
+  float mPhase = 0.0f; // 0..1 within the current segment
+  float mRate = 0.0f;  // phase increment per sample
+  float mStart = 0.0f;
+  float mTarget = 0.0f;
+  bool mRising = false; // direction of the next segment
+};
+
+} // namespace orvelle
