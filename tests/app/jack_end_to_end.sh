@@ -180,16 +180,22 @@ check_pitch() { # WAV LABEL
   awk -v c="$cents" -v lo="$low_cents" -v hi="$high_cents" 'BEGIN { exit !(c > lo && c < hi) }' ||
     fail "$2: pitch $cents cents from $expected_hz Hz, outside $low_cents .. $high_cents"
 }
+# Ends a process with SIGTERM; false when it is still there after ten seconds.
+terminate() { # PID
+  kill -TERM "$1"
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 if [ "$scenario" = note ]; then
   check_pitch "$work/out.wav" "before the period change"
   check_pitch "$work/after.wav" "after the period change"
 
   # The server goes away: the application says so in its window (a box titled "Error"), once.
-  kill -TERM "$jackd_pid"
-  for _ in $(seq 100); do
-    kill -0 "$jackd_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  terminate "$jackd_pid" || fail "the server did not stop"
   DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
     fail "no error box after the server stopped"
   sleep 1
@@ -199,12 +205,7 @@ else
   check_pitch "$work/out.wav" "$scenario"
 fi
 
-kill -TERM "$app_pid"
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "application did not quit"
+terminate "$app_pid" || fail "application did not quit"
 wait "$app_pid"
 app_rc=$?
 [ "$app_rc" -eq 0 ] || fail "application exited $app_rc"
