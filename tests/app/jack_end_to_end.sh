@@ -59,14 +59,18 @@ export JACK_DEFAULT_SERVER="orvelle-e2e-$$"
 export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 
-jackd --no-realtime -t 5000 -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-pids+=($jackd_pid)
-for _ in $(seq 100); do
-  jack_lsp >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! jack_lsp >/dev/null 2>&1; then
+# Starts the private server; true once clients can reach it.
+start_jackd() {
+  jackd --no-realtime -t 5000 -d dummy -r 48000 -p 512 >>"$work/jackd.log" 2>&1 &
+  jackd_pid=$!
+  pids+=($jackd_pid)
+  for _ in $(seq 100); do
+    jack_lsp >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+if ! start_jackd; then
   echo "SKIP: jackd could not start here"
   tail -n 5 "$work/jackd.log"
   exit 77
@@ -209,3 +213,10 @@ terminate "$app_pid" || fail "application did not quit"
 wait "$app_pid"
 app_rc=$?
 [ "$app_rc" -eq 0 ] || fail "application exited $app_rc"
+
+# A server stopped while its clients hang up can die of a broken pipe before it leaves the
+# machine-wide server registry, which has eight places. One more start under the same name
+# takes its place back, and a stop without clients leaves it free.
+if [ "$scenario" = note ]; then
+  start_jackd && terminate "$jackd_pid"
+fi
