@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -533,6 +534,8 @@ GtkWidget* OpenDialog() {
 struct DialogAction {
   const char* choice; // null: change nothing
   int response;
+  // Looks at the open dialog first (what its lists offer, say).
+  std::function<void(GtkWidget* dialog)> look = nullptr;
   bool done = false;
 };
 
@@ -541,6 +544,8 @@ gboolean ActOnDialog(gpointer data) {
   GtkWidget* dialog = OpenDialog();
   if (dialog == nullptr)
     return G_SOURCE_CONTINUE;
+  if (a->look)
+    a->look(dialog);
   if (a->choice != nullptr)
     Choose(dialog, a->choice);
   gtk_dialog_response(GTK_DIALOG(dialog), a->response);
@@ -587,23 +592,6 @@ TEST_F(AppWindowShell, PreferencesReopenAudioOnlyForAudioChanges) {
   }
 }
 
-// What the dialog's lists offer, looked at while it is open, then OK.
-struct ListCheck {
-  std::function<void(GtkWidget* dialog)> look;
-  bool done = false;
-};
-
-gboolean LookThenOk(gpointer data) {
-  auto* c = static_cast<ListCheck*>(data);
-  GtkWidget* dialog = OpenDialog();
-  if (dialog == nullptr)
-    return G_SOURCE_CONTINUE;
-  c->look(dialog);
-  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  c->done = true;
-  return G_SOURCE_REMOVE;
-}
-
 // A server started after the program and a MIDI client that appeared since: the dialog's lists
 // offer them when it opens and after a driver switch, and OK connects the stream that could not
 // run before without showing the error again.
@@ -624,8 +612,8 @@ TEST_F(AppWindowShell, PreferencesReadTheListsAfreshAndOkConnects) {
   rig.script = nullptr;
   rig.midiIn->ports.push_back("Late Keys");
   const auto run = [&](std::function<void(GtkWidget*)> look) {
-    ListCheck check{std::move(look)};
-    const guint timer = g_timeout_add(20, LookThenOk, &check);
+    DialogAction check{nullptr, GTK_RESPONSE_OK, std::move(look)};
+    const guint timer = g_timeout_add(20, ActOnDialog, &check);
     EXPECT_TRUE(kit::RunPreferencesDialog(window->Window(), *rig.host));
     if (!check.done)
       g_source_remove(timer);
@@ -685,8 +673,8 @@ TEST_F(AppWindowShell, PreferencesOfferAJackMidiClientStartedAfterTheHost) {
     bool offered = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!offered && std::chrono::steady_clock::now() < deadline) {
-      ListCheck check{[&](GtkWidget* dialog) { offered = Offers(dialog, kLatePort); }};
-      const guint timer = g_timeout_add(20, LookThenOk, &check);
+      DialogAction check{nullptr, GTK_RESPONSE_OK, [&](GtkWidget* dialog) { offered = Offers(dialog, kLatePort); }};
+      const guint timer = g_timeout_add(20, ActOnDialog, &check);
       kit::RunPreferencesDialog(window->Window(), host);
       if (!check.done)
         g_source_remove(timer);
