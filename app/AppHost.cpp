@@ -38,9 +38,12 @@ AppHost::Backends AppHost::SystemBackends() {
 }
 
 AppHost::AppHost(std::unique_ptr<kit::IPlugAPP> plugin, Backends backends, std::string settingsPath)
-  : mPlugin(std::move(plugin)), mBackends(std::move(backends)), mSettingsPath(std::move(settingsPath)) {}
+  : mPlugin(std::move(plugin)), mBackends(std::move(backends)), mSettingsPath(std::move(settingsPath)) {
+  mStreamTimer = kit::StartUITimer(kit::IPlugAPP::kUITimerIntervalMs, [this] { CheckStream(); });
+}
 
 AppHost::~AppHost() {
+  mStreamTimer.reset();
   mShuttingDown.store(true);
   CloseStream();
   if (mMidiIn) {
@@ -76,7 +79,58 @@ bool AppHost::RecreateAudioDriver() {
   return mDriver != nullptr;
 }
 
-bool AppHost::ReprobeDriver() { return RecreateAudioDriver(); }
+bool AppHost::ReprobeDriver() {
+  const bool made = RecreateAudioDriver();
+  ReadMidiPortNames();
+  return made;
+}
+
+void AppHost::RefreshDeviceLists() {
+  if (NoIO())
+    return;
+  // Probing leaves a running stream as it is.
+  mAudioDevices = kit::ProbeAudioDevices(mDriver.get());
+  ReadMidiPortNames();
+}
+
+void AppHost::ReadMidiPortNames() {
+  if (mMidiIn)
+    mMidiInputPorts = mMidiIn->PortNames();
+  if (mMidiOut)
+    mMidiOutputPorts = mMidiOut->PortNames();
+}
+
+void AppHost::CheckStream() {
+  if (!mDriver || !mDriver->IsStreamLost())
+    return;
+  if (mDriver->IsServerGone())
+    RenewMidiPorts();
+  // The server may have gone or come back changed: probe it afresh, as Preferences would.
+  const int shownBefore = mAudioErrorsShown;
+  RecreateAudioDriver();
+  if (!ApplyAudioDevices() && mAudioErrorsShown == shownBefore)
+    ShowAudioSettingsError();
+}
+
+void AppHost::RenewMidiPorts() {
+  if (mMidiIn) {
+    mMidiIn->CancelHandler();
+    kit::AbandonMidiPort(std::move(mMidiIn));
+  }
+  if (mMidiOut)
+    kit::AbandonMidiPort(std::move(mMidiOut));
+  mMidiInputPorts.clear();
+  mMidiOutputPorts.clear();
+  // Fresh ports reach the server once it is back; the settings' ports open when they are offered.
+  if (CreateMidiPorts())
+    SelectMidiPorts();
+}
+
+void AppHost::ShowAudioSettingsError() {
+  ++mAudioErrorsShown;
+  if (mBackends.showMessage)
+    mBackends.showMessage("Please check the audio settings", "Error");
+}
 
 std::optional<uint32_t> AppHost::ResolveDevice(const std::string& name, bool input, bool& substituted) {
   if (auto id = mAudioDevices.Find(name, input))
@@ -125,8 +179,7 @@ bool AppHost::ApplyAudioDevices() {
   if (changed)
     SaveSettings();
   if (!outputId) {
-    if (mBackends.showMessage)
-      mBackends.showMessage("Please check the audio settings", "Error");
+    ShowAudioSettingsError();
     return false;
   }
   return OpenAudioStream(inputId, *outputId, mCurrentSettings.sampleRate, mCurrentSettings.bufferSize);
@@ -197,16 +250,20 @@ bool AppHost::OpenAudioStream(std::optional<uint32_t> inputId, uint32_t outputId
 }
 
 void AppHost::CloseStream() {
-  if (!mDriver || !mDriver->IsStreamOpen())
-    return;
-  if (mDriver->IsStreamRunning()) {
-    mStopRequested.store(true, std::memory_order_release);
-    for (int waited = 0; !mStopAcknowledged.load(std::memory_order_acquire) && waited < kStopWaitLimitMs;
-         waited += kStopPollMs)
-      std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
-    mDriver->AbortStream();
+  // A stream its server shut down is closed already; the plug-in's processing is freed all the same.
+  if (mDriver && mDriver->IsStreamOpen()) {
+    if (mDriver->IsStreamRunning()) {
+      // A lost stream calls back no more: nothing would acknowledge the stop.
+      if (!mDriver->IsStreamLost()) {
+        mStopRequested.store(true, std::memory_order_release);
+        for (int waited = 0; !mStopAcknowledged.load(std::memory_order_acquire) && waited < kStopWaitLimitMs;
+             waited += kStopPollMs)
+          std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
+      }
+      mDriver->AbortStream();
+    }
+    mDriver->CloseStream();
   }
-  mDriver->CloseStream();
   mPlugin->SetAudioRunning(false);
 }
 
@@ -227,8 +284,7 @@ bool AppHost::CreateMidiPorts() {
   }
   mMidiOut = std::move(output);
   mMidiIn->SetHandler(&AppHost::MidiInputCallback, this);
-  mMidiInputPorts = mMidiIn->PortNames();
-  mMidiOutputPorts = mMidiOut->PortNames();
+  ReadMidiPortNames();
   return true;
 }
 
@@ -240,7 +296,18 @@ void AppHost::SelectMidiPorts() {
 }
 
 bool AppHost::SaveSettings() {
-  return !mSettingsPath.empty() && kit::SaveHostSettings(mSettingsPath, mCurrentSettings);
+  if (mSettingsPath.empty())
+    return false;
+  std::string reason;
+  if (kit::SaveHostSettings(mSettingsPath, mCurrentSettings, &reason)) {
+    mSaveFailure.clear();
+    return true;
+  }
+  // The same failure again (every later save while the folder stays unwritable) is not repeated.
+  if (reason != mSaveFailure && mBackends.showMessage)
+    mBackends.showMessage("Could not save the settings to " + mSettingsPath + " (" + reason + ").", "Error");
+  mSaveFailure = reason;
+  return false;
 }
 
 void AppHost::AudioErrorCallback(const std::string& text) {

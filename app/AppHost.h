@@ -10,6 +10,7 @@
 #include "kit/host/MidiDriver.h"
 #include "kit/host/PreferencesHost.h"
 #include "kit/plugin/IPlugAPP.h"
+#include "kit/plugin/UITimer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,8 +57,13 @@ public:
   bool CreateMidiPorts();
   // Opens the MIDI ports the settings name (none when the name is not listed).
   void SelectMidiPorts();
-  // Fades the stream out, waits (bounded) for the callback to acknowledge, aborts and closes.
+  // Fades the stream out, waits (bounded) for the callback to acknowledge, aborts and closes. A
+  // stream that its server no longer feeds is aborted at once.
   void CloseStream();
+  // UI timer: a stream that its server stopped feeding (a period change, a shutdown) is opened
+  // again at once, with what the server now offers; when that fails the user is told.
+  void CheckStream();
+  // False when the file could not be written; the user is told, once for the same failure.
   bool SaveSettings();
 
   static int HostAudioCallback(void* output, void* input, unsigned int frames, double streamTime,
@@ -74,6 +80,8 @@ public:
   const std::vector<std::string>& MidiInputPorts() const override { return mMidiInputPorts; }
   const std::vector<std::string>& MidiOutputPorts() const override { return mMidiOutputPorts; }
   bool ReprobeDriver() override;
+  void RefreshDeviceLists() override;
+  bool AudioRunning() override { return mDriver && mDriver->IsStreamRunning() && !mDriver->IsStreamLost(); }
   bool ApplyAudio() override { return ApplyAudioDevices(); }
   void ApplyMidi() override { SelectMidiPorts(); }
   bool IoDisabled() const override { return NoIO(); }
@@ -88,6 +96,10 @@ private:
   void RunBlockInPlace(const double* input, int nIn, double* output, uint32_t frames, uint32_t offset);
   void PointExtraInputsAtSilence(int from);
   std::optional<uint32_t> ResolveDevice(const std::string& name, bool input, bool& substituted);
+  void ShowAudioSettingsError();
+  void ReadMidiPortNames();
+  // The MIDI ports of a server that went away are left unclosed and made anew.
+  void RenewMidiPorts();
   uint32_t OfferedSampleRate(std::optional<uint32_t> inputId, uint32_t outputId);
 
   std::unique_ptr<kit::IPlugAPP> mPlugin;
@@ -96,9 +108,13 @@ private:
   std::unique_ptr<kit::IAudioDriver> mDriver;
   std::unique_ptr<kit::IMidiInput> mMidiIn;
   std::unique_ptr<kit::IMidiOutput> mMidiOut;
+  // Runs CheckStream (none in tests, which call it by hand).
+  std::unique_ptr<kit::IUITimer> mStreamTimer;
+  int mAudioErrorsShown = 0;
 
   kit::HostSettings mCurrentSettings;
   kit::HostSettings mActiveSettings;
+  std::string mSaveFailure; // the last failed save's reason, already reported
 
   double mSampleRate = 0.0;
   uint32_t mStartCounter = 0;

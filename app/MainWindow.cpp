@@ -109,6 +109,7 @@ void MainWindow::CloseNow() {
     g_source_remove(mScreenshotTimer);
     mScreenshotTimer = 0;
     mExitCode = kExitScreenshotFailed;
+    ReportScreenshotFailure(mHost.mScreenshotPath, "the window was closed before the picture was taken");
   }
   mWindow->AttachGraphics(nullptr);
   if (mGraphics)
@@ -127,7 +128,7 @@ void MainWindow::Present() {
 gboolean MainWindow::OnScreenshotTimer(gpointer self) {
   auto* w = static_cast<MainWindow*>(self);
   w->mScreenshotTimer = 0;
-  const bool written = CaptureWindowPng(w->mGraphics.get(), w->mHost.mScreenshotPath.c_str());
+  const bool written = WriteScreenshot(w->mGraphics.get(), w->mHost.mScreenshotPath);
   // An unattended run must be able to tell that no picture was written.
   w->Close(written ? 0 : kExitScreenshotFailed);
   return G_SOURCE_REMOVE;

@@ -2,11 +2,13 @@
 
 #include <cairo.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 #include <vector>
 
@@ -46,37 +48,60 @@ std::vector<unsigned char> ToOpaqueRgba(cairo_surface_t* surface, int w, int h) 
   return rgba;
 }
 
+// errno says why when it fails.
 bool WriteWholeFile(const char* path, const unsigned char* bytes, size_t size) {
   FILE* file = std::fopen(path, "wb");
   if (!file) return false;
   const bool written = std::fwrite(bytes, 1, size, file) == size;
+  const int writeError = errno;
   const bool closed = std::fclose(file) == 0;
   if (written && closed) return true;
+  const int error = written ? errno : writeError;
   // Leave no truncated picture behind; never remove a device or anything else that is not a file.
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+  errno = error;
+  return false;
+}
+
+bool Fail(std::string* reason, const std::string& why) {
+  if (reason) *reason = why;
   return false;
 }
 
 } // namespace
 
-bool CaptureWindowPng(kit::IGraphics* graphics, const char* path) {
-  if (!graphics || !path || !*path) return false;
+bool CaptureWindowPng(kit::IGraphics* graphics, const char* path, std::string* reason) {
+  if (!path || !*path) return Fail(reason, "no file name was given");
+  if (!graphics) return Fail(reason, "there is no editor to capture");
   graphics->DrawAll();
   cairo_surface_t* surface = graphics->GetSurface();
-  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return false;
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return Fail(reason, "the editor could not be drawn");
   cairo_surface_flush(surface);
   const int w = cairo_image_surface_get_width(surface);
   const int h = cairo_image_surface_get_height(surface);
-  if (w <= 0 || h <= 0 || !cairo_image_surface_get_data(surface)) return false;
+  if (w <= 0 || h <= 0 || !cairo_image_surface_get_data(surface)) return Fail(reason, "the editor could not be drawn");
 
   const std::vector<unsigned char> rgba = ToOpaqueRgba(surface, w, h);
   int length = 0;
   unsigned char* png = stbi_write_png_to_mem(rgba.data(), w * 4, w, h, 4, &length);
-  if (!png) return false;
+  if (!png) return Fail(reason, "the picture could not be encoded");
   const bool ok = length > 0 && WriteWholeFile(path, png, static_cast<size_t>(length));
+  const int error = errno;
   STBIW_FREE(png);
-  return ok;
+  if (!ok) return Fail(reason, length > 0 ? std::strerror(error) : "the picture could not be encoded");
+  return true;
+}
+
+void ReportScreenshotFailure(const std::string& path, const std::string& reason) {
+  std::cerr << "Screenshot not written to " << path << ": " << reason << "\n";
+}
+
+bool WriteScreenshot(kit::IGraphics* graphics, const std::string& path) {
+  std::string reason;
+  if (CaptureWindowPng(graphics, path.c_str(), &reason)) return true;
+  ReportScreenshotFailure(path, reason);
+  return false;
 }
 
 } // namespace orvelle

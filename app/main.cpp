@@ -58,7 +58,7 @@ gboolean OnPresentRequest(gint, GIOCondition, gpointer data) {
 // Without a display the editor is drawn off screen: the picture is the same as the window's.
 int HeadlessScreenshot(AppHost& host) {
   std::unique_ptr<kit::IGraphics> graphics = OpenEditor(host.Plugin());
-  const bool written = CaptureWindowPng(graphics.get(), host.mScreenshotPath.c_str());
+  const bool written = WriteScreenshot(graphics.get(), host.mScreenshotPath);
   CloseEditor(host.Plugin(), graphics);
   return written ? 0 : kExitScreenshotFailed;
 }
@@ -103,8 +103,10 @@ int Run(int argc, char** argv) {
     presentWatch = g_unix_fd_add(s.instance->ListenFd(), G_IO_IN, OnPresentRequest, &s);
   if (s.quitRequested) {
     // Quit while start-up was still in a message box: no window and no loop.
-    if (!options.screenshotPath.empty())
+    if (!options.screenshotPath.empty()) {
       s.exitCode = kExitScreenshotFailed;
+      ReportScreenshotFailure(options.screenshotPath, "the run was ended before the picture was taken");
+    }
   } else if (!display && !options.screenshotPath.empty()) {
     s.exitCode = HeadlessScreenshot(*s.host);
   } else if (display) {

@@ -50,6 +50,12 @@ public:
   virtual void CloseStream() = 0;
   virtual bool IsStreamOpen() = 0;
   virtual bool IsStreamRunning() = 0;
+  // True once a started stream is no longer fed by its server (its period changed, it shut
+  // down): no callback will come again, and the stream must be closed and opened anew.
+  virtual bool IsStreamLost() = 0;
+  // True when the stream was lost because its server shut down: every other client this process
+  // holds on that server (MIDI ports) died with it.
+  virtual bool IsServerGone() = 0;
 };
 
 } // namespace kit

@@ -3,8 +3,9 @@
 #include "kit/platform/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -79,6 +80,19 @@ void Apply(HostSettings& s, const std::string& section, const std::string& key,
 }
 
 // Names are written on one line; line breaks would split them into keys of their own.
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0)
+      return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
 std::string OneLine(const std::string& s) {
   std::string out = s;
   std::replace(out.begin(), out.end(), '\n', ' ');
@@ -151,20 +165,42 @@ HostSettings LoadHostSettings(const std::string& path) {
   return ParseHostSettings(text);
 }
 
-bool SaveHostSettings(const std::string& path, const HostSettings& settings) {
+bool SaveHostSettings(const std::string& path, const HostSettings& settings, std::string* reason) {
+  const auto fail = [&](const std::string& what) {
+    if (reason != nullptr)
+      *reason = what + ": " + std::strerror(errno);
+    return false;
+  };
   const auto slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0 || !MakeFolders(path.substr(0, slash)))
-    return false;
+  if (slash == std::string::npos || slash == 0) {
+    errno = EINVAL;
+    return fail("not a file in a folder");
+  }
+  const std::string folder = path.substr(0, slash);
+  if (!MakeFolders(folder))
+    return fail("cannot create its folder");
+  // A temporary left by an interrupted save is simply written over.
   const std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr)
-    return false;
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0)
+    return fail("cannot write a file beside it");
   const std::string text = FormatHostSettings(settings);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
+  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+  const int writeError = errno;
+  if (close(fd) != 0 && ok)
+    ok = false;
+  else if (!ok)
+    errno = writeError;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    errno = error;
+    return fail(ok ? "cannot replace it" : "cannot write a file beside it");
+  }
+  // The rename itself reaches the disk with the folder.
+  if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    fsync(dir);
+    close(dir);
   }
   return true;
 }

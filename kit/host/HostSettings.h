@@ -47,8 +47,10 @@ std::string FormatHostSettings(const HostSettings& settings);
 
 // Reads the file (regular files only, at most 64 KiB); a missing or unreadable file gives defaults.
 HostSettings LoadHostSettings(const std::string& path);
-// Writes through a temporary file and a rename, creating the folder; false when anything failed.
-bool SaveHostSettings(const std::string& path, const HostSettings& settings);
+// Writes a temporary file in the same folder, flushes it to the disk and renames it over the
+// old file, creating the folder, so a failed or interrupted save leaves the last saved settings
+// whole. False when anything failed; reason (when given) then says what, with the system's words.
+bool SaveHostSettings(const std::string& path, const HostSettings& settings, std::string* reason = nullptr);
 
 // Path of the settings file for an application: <config folder>/<app>/settings.ini.
 std::string HostSettingsPath(const std::string& appName);

@@ -31,6 +31,10 @@ public:
 
 class IMidiOutput : public IMidiPort {};
 
+// Keeps a port whose JACK server went away until the process ends, unclosed: closing or deleting
+// it would make the library touch memory the dead server took back. Its handler must be cancelled.
+void AbandonMidiPort(std::unique_ptr<IMidiPort> port);
+
 // RtMidi ports, trying the JACK API first when preferJack, else ALSA's sequencer first, then the
 // other. Null with a message in error when neither works.
 std::unique_ptr<IMidiInput> CreateRtMidiInput(bool preferJack, std::string& error);

@@ -110,6 +110,15 @@ void FillDevices(Dialog& d) {
   d.filling = false;
 }
 
+void FillMidiPorts(Dialog& d) {
+  const HostSettings& s = d.host->CurrentSettings();
+  std::vector<std::string> midiIn{"off"}, midiOut{"off"};
+  midiIn.insert(midiIn.end(), d.host->MidiInputPorts().begin(), d.host->MidiInputPorts().end());
+  midiOut.insert(midiOut.end(), d.host->MidiOutputPorts().begin(), d.host->MidiOutputPorts().end());
+  Fill(d.midiIn, midiIn, s.midiInputPort);
+  Fill(d.midiOut, midiOut, s.midiOutputPort);
+}
+
 void FillAll(Dialog& d) {
   const HostSettings& s = d.host->CurrentSettings();
   d.filling = true;
@@ -118,11 +127,7 @@ void FillAll(Dialog& d) {
   for (uint32_t b : kBufferSizeChoices)
     buffers.push_back(std::to_string(b));
   Fill(d.buffer, buffers, std::to_string(s.bufferSize));
-  std::vector<std::string> midiIn{"off"}, midiOut{"off"};
-  midiIn.insert(midiIn.end(), d.host->MidiInputPorts().begin(), d.host->MidiInputPorts().end());
-  midiOut.insert(midiOut.end(), d.host->MidiOutputPorts().begin(), d.host->MidiOutputPorts().end());
-  Fill(d.midiIn, midiIn, s.midiInputPort);
-  Fill(d.midiOut, midiOut, s.midiOutputPort);
+  FillMidiPorts(d);
   std::vector<std::string> channels{"all"};
   for (const auto& n : Numbers(1, kMidiChannelCount))
     channels.push_back(n);
@@ -165,6 +170,7 @@ void OnDriverChanged(GtkComboBox*, gpointer data) {
   d.host->ReprobeDriver();
   d.driverSwitched = true;
   FillDevices(d);
+  FillMidiPorts(d);
 }
 
 void OnDeviceChanged(GtkComboBox*, gpointer data) {
@@ -216,6 +222,8 @@ void ReopenAudio(IPreferencesHost& host) {
 } // namespace
 
 bool RunPreferencesDialog(GtkWindow* owner, IPreferencesHost& host) {
+  // Devices and MIDI clients come and go while the program runs.
+  host.RefreshDeviceLists();
   const HostSettings opened = host.CurrentSettings();
   // The audio settings last applied: as opened, or as the last Apply left them.
   HostSettings applied = opened;
@@ -277,9 +285,12 @@ bool RunPreferencesDialog(GtkWindow* owner, IPreferencesHost& host) {
     Store(d);
   else
     host.CurrentSettings() = opened;
-  // Unchanged audio settings leave the stream (or its absence) as it is: no re-probe, no second
-  // error box on a machine without a usable device.
-  if (d.driverSwitched || !SameAudio(host.CurrentSettings(), applied))
+  // Unchanged audio settings leave a running stream as it is, and its absence too while no device
+  // is offered (no second error box on a machine without one). OK with a device offered and no
+  // stream running connects (a server that came back, say).
+  const bool reconnect =
+    response == GTK_RESPONSE_OK && !host.AudioRunning() && !host.AudioDevices().outputIds.empty();
+  if (d.driverSwitched || reconnect || !SameAudio(host.CurrentSettings(), applied))
     ReopenAudio(host);
   host.ApplyMidi();
   gtk_widget_destroy(dialog);

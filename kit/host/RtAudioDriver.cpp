@@ -10,6 +10,21 @@ namespace kit {
 namespace {
 
 std::atomic<AudioErrorSink> gErrorSink{nullptr};
+// The lost flag of the JACK stream that runs, if any.
+std::atomic<std::atomic<bool>*> gLostFlag{nullptr};
+// Set while this thread is inside one of the driver's calls.
+thread_local bool tInDriverCall = false;
+
+class DriverCall {
+public:
+  DriverCall() : mOuter(tInDriverCall) { tInDriverCall = true; }
+  ~DriverCall() { tInDriverCall = mOuter; }
+  DriverCall(const DriverCall&) = delete;
+  DriverCall& operator=(const DriverCall&) = delete;
+
+private:
+  bool mOuter;
+};
 
 void Report(const std::string& text) {
   if (AudioErrorSink sink = gErrorSink.load())
@@ -18,20 +33,26 @@ void Report(const std::string& text) {
 
 // RtAudio calls this on whichever thread met the error; with it installed RtAudio does not throw
 // from its own threads. Warnings (over- and underruns) come from the stream thread, which must
-// not write to the console, so only errors are reported.
+// not write to the console, so only errors are reported. A warning met outside the driver's own
+// calls comes from the stream thread; on JACK it means the stream has stopped for good (the
+// server changed its period): only a flag is raised there, for the UI thread to act on.
 void ErrorTrampoline(RtAudioError::Type type, const std::string& text) {
-  if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING)
+  if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) {
+    if (std::atomic<bool>* lost = gLostFlag.load(std::memory_order_acquire); lost != nullptr && !tInDriverCall)
+      lost->store(true, std::memory_order_release);
     return;
+  }
   Report(text);
 }
 
 class RtAudioDriver final : public IAudioDriver {
 public:
-  explicit RtAudioDriver(std::unique_ptr<RtAudio> audio) : mAudio(std::move(audio)) {}
+  RtAudioDriver(std::unique_ptr<RtAudio> audio, bool jack) : mAudio(std::move(audio)), mJack(jack) {}
 
   ~RtAudioDriver() override { CloseStream(); }
 
   std::vector<AudioDeviceInfo> Devices() override {
+    DriverCall call;
     std::vector<AudioDeviceInfo> devices;
     try {
       const unsigned int count = mAudio->getDeviceCount();
@@ -57,6 +78,7 @@ public:
 
   bool OpenStream(const AudioStreamSide& output, const AudioStreamSide* input, uint32_t sampleRate,
                   uint32_t& bufferFrames, AudioStreamCallback callback, void* user) override {
+    DriverCall call;
     RtAudio::StreamParameters out{output.deviceId, output.channels, output.firstChannel};
     RtAudio::StreamParameters in{};
     if (input != nullptr)
@@ -79,9 +101,14 @@ public:
   }
 
   bool StartStream() override {
+    DriverCall call;
+    mLost.store(false);
+    if (mJack)
+      gLostFlag.store(&mLost, std::memory_order_release);
     try {
       mAudio->startStream();
-      return mAudio->isStreamRunning();
+      mStarted = mAudio->isStreamRunning();
+      return mStarted;
     } catch (const std::exception& e) {
       Report(e.what());
       return false;
@@ -89,6 +116,8 @@ public:
   }
 
   void AbortStream() override {
+    DriverCall call;
+    mStarted = false;
     try {
       if (mAudio->isStreamRunning())
         mAudio->abortStream();
@@ -98,19 +127,28 @@ public:
   }
 
   void CloseStream() override {
+    DriverCall call;
+    mStarted = false;
     try {
       if (mAudio->isStreamOpen())
         mAudio->closeStream();
     } catch (const std::exception& e) {
       Report(e.what());
     }
+    // The stream's threads have ended: nothing raises this driver's flag any more.
+    std::atomic<bool>* mine = &mLost;
+    gLostFlag.compare_exchange_strong(mine, nullptr);
   }
 
   bool IsStreamOpen() override { return mAudio->isStreamOpen(); }
   bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
+  // A JACK server that shuts down makes the library close the stream on a thread of its own.
+  bool IsStreamLost() override { return mStarted && (mLost.load(std::memory_order_acquire) || !mAudio->isStreamOpen()); }
+  bool IsServerGone() override { return mStarted && !mAudio->isStreamOpen(); }
 
 private:
   template <typename Query> std::optional<uint32_t> Default(Query query) {
+    DriverCall call;
     try {
       if (mAudio->getDeviceCount() == 0)
         return std::nullopt;
@@ -122,6 +160,9 @@ private:
   }
 
   std::unique_ptr<RtAudio> mAudio;
+  const bool mJack;
+  bool mStarted = false; // started and not yet aborted or closed (UI thread)
+  std::atomic<bool> mLost{false};
 };
 
 } // namespace
@@ -145,7 +186,7 @@ std::unique_ptr<IAudioDriver> CreateRtAudioDriver(uint32_t driverType, AudioErro
       return nullptr;
     // The library would print its warnings itself, from the stream thread too.
     audio->showWarnings(false);
-    return std::make_unique<RtAudioDriver>(std::move(audio));
+    return std::make_unique<RtAudioDriver>(std::move(audio), api == RtAudio::UNIX_JACK);
   } catch (const std::exception& e) {
     Report(e.what());
     return nullptr;

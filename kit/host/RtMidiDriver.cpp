@@ -143,6 +143,12 @@ std::unique_ptr<Port> MakePort(bool preferJack, std::string& error, Args... args
 
 } // namespace
 
+void AbandonMidiPort(std::unique_ptr<IMidiPort> port) {
+  // Never freed: the ports stay reachable, and untouched, until exit.
+  static auto* abandoned = new std::vector<std::unique_ptr<IMidiPort>>();
+  abandoned->push_back(std::move(port));
+}
+
 std::unique_ptr<IMidiInput> CreateRtMidiInput(bool preferJack, std::string& error) {
   auto in = MakePort<RtMidiIn>(preferJack, error, std::string("RtMidi Input Client"), kInputQueueLimit);
   return in ? std::make_unique<RtMidiInput>(std::move(in)) : nullptr;

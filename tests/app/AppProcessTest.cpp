@@ -57,17 +57,35 @@ TEST(AppProcess, ScreenshotWritesEditorSizedOpaquePngWithAndWithoutDisplay) {
   }
 }
 
-TEST(AppProcess, ScreenshotThatWritesNothingExitsNonZero) {
+// Every screenshot run that cannot write its file says why in one line and exits with 2.
+TEST(AppProcess, ScreenshotThatWritesNothingSaysWhyAndExitsWithTwo) {
   XServer x;
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  struct Row {
+    const char* label;
+    std::string path; // below the run's folder unless absolute
+    const char* reason;
+  };
+  const Row rows[] = {
+    {"missing folder", "missing folder/shot.png", "No such file or directory"},
+    {"a directory", "a folder", "Is a directory"},
+    {"a full device", "/dev/full", "No space left on device"},
+  };
   for (const std::string& display : {std::string(), x.Display()}) {
-    SCOPED_TRACE(display.empty() ? "no display" : "Xvfb");
-    const std::string root = FreshFolder("shot-fail");
-    const std::string png = root + "/missing folder/shot.png";
-    const ProcessResult r = RunApp({AppPath(), "--screenshot", png}, IsolatedEnv(root, display));
-    ASSERT_TRUE(r.exited) << r.errors;
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_FALSE(fs::exists(png));
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(display.empty() ? "no display, " : "Xvfb, ") + row.label);
+      const std::string root = FreshFolder("shot-fail");
+      fs::create_directory(root + "/a folder");
+      const std::string png = row.path[0] == '/' ? row.path : root + "/" + row.path;
+      const ProcessResult r = RunApp({AppPath(), "--screenshot", png}, IsolatedEnv(root, display));
+      ASSERT_TRUE(r.exited) << r.errors;
+      EXPECT_EQ(r.exitCode, kExitScreenshotFailed);
+      EXPECT_EQ(fs::is_regular_file(png), false);
+      const std::string line = "Screenshot not written to " + png + ": " + row.reason + "\n";
+      EXPECT_NE(r.errors.find(line), std::string::npos) << r.errors;
+      // One line: the path appears nowhere else.
+      EXPECT_EQ(r.errors.find(png), r.errors.rfind(png)) << r.errors;
+    }
   }
 }
 
@@ -205,6 +223,7 @@ TEST(AppProcess, ScreenshotRunEndedBeforeTheCaptureReportsFailure) {
   EXPECT_EQ(r.exitCode == 0, fs::exists(png)) << "exit code " << r.exitCode;
   if (!fs::exists(png)) {
     EXPECT_EQ(r.exitCode, kExitScreenshotFailed);
+    EXPECT_NE(r.errors.find("Screenshot not written to " + png + ": "), std::string::npos) << r.errors;
   }
 }
 

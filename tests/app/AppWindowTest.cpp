@@ -12,6 +12,7 @@
 #include "kit/platform/AppWindow.h"
 #include "kit/platform/GtkMenuPresenter.h"
 #include "kit/platform/OpenModals.h"
+#include "tests/app/HostFixtures.h"
 #include "tests/app/ProcessHarness.h"
 #include "tests/support/PluginRenderer.h"
 
@@ -20,8 +21,10 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -460,6 +463,8 @@ public:
     ++reprobes;
     return false;
   }
+  void RefreshDeviceLists() override { ++refreshes; }
+  bool AudioRunning() override { return false; }
   bool ApplyAudio() override {
     ++audioOpens;
     return false;
@@ -470,11 +475,11 @@ public:
   kit::HostSettings current, active;
   kit::AudioDeviceList devices;
   std::vector<std::string> midiIns{"In A"}, midiOuts{"Out B"};
-  int reprobes = 0, audioOpens = 0, midiOpens = 0;
+  int reprobes = 0, audioOpens = 0, midiOpens = 0, refreshes = 0;
 };
 
-// Makes the first combo box below root that offers text its active choice.
-bool Choose(GtkWidget* root, const char* text) {
+// The first combo box below root whose list offers text, with the entry's index; null if none.
+GtkComboBox* ComboOffering(GtkWidget* root, const char* text, int& index) {
   if (GTK_IS_COMBO_BOX_TEXT(root)) {
     GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(root));
     GtkTreeIter iter;
@@ -484,41 +489,68 @@ bool Choose(GtkWidget* root, const char* text) {
       const bool match = entry != nullptr && std::strcmp(entry, text) == 0;
       g_free(entry);
       if (match) {
-        gtk_combo_box_set_active(GTK_COMBO_BOX(root), i);
-        return true;
+        index = i;
+        return GTK_COMBO_BOX(root);
       }
     }
-    return false;
+    return nullptr;
   }
   if (!GTK_IS_CONTAINER(root))
-    return false;
+    return nullptr;
   GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-  bool chosen = false;
-  for (GList* c = children; c != nullptr && !chosen; c = c->next)
-    chosen = Choose(GTK_WIDGET(c->data), text);
+  GtkComboBox* found = nullptr;
+  for (GList* c = children; c != nullptr && found == nullptr; c = c->next)
+    found = ComboOffering(GTK_WIDGET(c->data), text, index);
   g_list_free(children);
-  return chosen;
+  return found;
+}
+
+// Makes the first combo box below root that offers text its active choice.
+bool Choose(GtkWidget* root, const char* text) {
+  int index = -1;
+  GtkComboBox* combo = ComboOffering(root, text, index);
+  if (combo != nullptr)
+    gtk_combo_box_set_active(combo, index);
+  return combo != nullptr;
+}
+
+bool Offers(GtkWidget* root, const char* text) {
+  int index = -1;
+  return ComboOffering(root, text, index) != nullptr;
+}
+
+// The preferences dialog that is open, or null.
+GtkWidget* OpenDialog() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* w = windows; w != nullptr && found == nullptr; w = w->next) {
+    if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      found = GTK_WIDGET(w->data);
+  }
+  g_list_free(windows);
+  return found;
 }
 
 struct DialogAction {
   const char* choice; // null: change nothing
   int response;
+  // Looks at the open dialog first (what its lists offer, say).
+  std::function<void(GtkWidget* dialog)> look = nullptr;
   bool done = false;
 };
 
 gboolean ActOnDialog(gpointer data) {
   auto* a = static_cast<DialogAction*>(data);
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w != nullptr && !a->done; w = w->next) {
-    if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
-      continue;
-    if (a->choice != nullptr)
-      Choose(GTK_WIDGET(w->data), a->choice);
-    gtk_dialog_response(GTK_DIALOG(w->data), a->response);
-    a->done = true;
-  }
-  g_list_free(windows);
-  return a->done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+  GtkWidget* dialog = OpenDialog();
+  if (dialog == nullptr)
+    return G_SOURCE_CONTINUE;
+  if (a->look)
+    a->look(dialog);
+  if (a->choice != nullptr)
+    Choose(dialog, a->choice);
+  gtk_dialog_response(GTK_DIALOG(dialog), a->response);
+  a->done = true;
+  return G_SOURCE_REMOVE;
 }
 
 TEST_F(AppWindowShell, PreferencesReopenAudioOnlyForAudioChanges) {
@@ -558,6 +590,102 @@ TEST_F(AppWindowShell, PreferencesReopenAudioOnlyForAudioChanges) {
     }
     PumpFor(20);
   }
+}
+
+// A server started after the program and a MIDI client that appeared since: the dialog's lists
+// offer them when it opens and after a driver switch, and OK connects the stream that could not
+// run before without showing the error again.
+TEST_F(AppWindowShell, PreferencesReadTheListsAfreshAndOkConnects) {
+  FakeHostRig rig("");
+  rig.script = [](kit::FakeAudioDriver& d) {
+    d.devices.clear();
+    d.defaultInput.reset();
+    d.defaultOutput.reset();
+  };
+  rig.host->Initialise();
+  EXPECT_FALSE(rig.host->ApplyAudioDevices());
+  ASSERT_EQ(rig.messages.size(), 1u);
+
+  // The server comes up: the driver the host holds now reports its devices.
+  rig.driver->devices = TwoCards();
+  rig.driver->defaultInput = rig.driver->defaultOutput = 0;
+  rig.script = nullptr;
+  rig.midiIn->ports.push_back("Late Keys");
+  const auto run = [&](std::function<void(GtkWidget*)> look) {
+    DialogAction check{nullptr, GTK_RESPONSE_OK, std::move(look)};
+    const guint timer = g_timeout_add(20, ActOnDialog, &check);
+    EXPECT_TRUE(kit::RunPreferencesDialog(window->Window(), *rig.host));
+    if (!check.done)
+      g_source_remove(timer);
+    EXPECT_TRUE(check.done);
+    PumpFor(20);
+  };
+  {
+    SCOPED_TRACE("opened, nothing changed, OK");
+    run([](GtkWidget* dialog) {
+      EXPECT_TRUE(Offers(dialog, "Card A"));
+      EXPECT_TRUE(Offers(dialog, "Late Keys"));
+    });
+    EXPECT_TRUE(rig.driver->started);
+    EXPECT_EQ(rig.messages.size(), 1u);
+  }
+  {
+    SCOPED_TRACE("driver switched");
+    run([&](GtkWidget* dialog) {
+      rig.midiIn->ports.push_back("Later Keys");
+      EXPECT_FALSE(Offers(dialog, "Later Keys"));
+      ASSERT_TRUE(Choose(dialog, "JACK"));
+      EXPECT_TRUE(Offers(dialog, "Later Keys"));
+    });
+    EXPECT_EQ(rig.driverType, static_cast<uint32_t>(kit::kDriverJack));
+    EXPECT_TRUE(rig.driver->started);
+    EXPECT_EQ(rig.messages.size(), 1u);
+  }
+}
+
+// Over a real (dummy) JACK server: a MIDI client started after the host is offered in the
+// dialog's MIDI input list the next time the dialog opens.
+TEST_F(AppWindowShell, PreferencesOfferAJackMidiClientStartedAfterTheHost) {
+  JackServer server;
+  if (!server.Ready())
+    GTEST_SKIP() << "jackd cannot start here";
+  setenv("JACK_DEFAULT_SERVER", server.Name().c_str(), 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  {
+    const std::string folder = FreshFolder("jack-ports");
+    kit::HostSettings settings;
+    settings.driverType = kit::kDriverJack;
+    settings.audioOutputDevice = "system";
+    settings.sampleRate = 48000;
+    ASSERT_TRUE(kit::SaveHostSettings(folder + "/settings.ini", settings));
+    AppHost::Backends backends = AppHost::SystemBackends();
+    std::vector<std::string> messages;
+    backends.showMessage = [&](const std::string& text, const std::string&) { messages.push_back(text); };
+    AppHost host(std::make_unique<ProbePlugin>(), std::move(backends), folder + "/settings.ini");
+    host.Initialise();
+    ASSERT_TRUE(host.ApplyAudioDevices());
+    constexpr char kLatePort[] = "probe:notes";
+    ASSERT_EQ(std::count(host.MidiInputPorts().begin(), host.MidiInputPorts().end(), kLatePort), 0);
+
+    AppProcess late({JackProbePath(), folder + "/unused.wav", "60", "none:l", "none:r"},
+                    {server.Env(), "JACK_NO_START_SERVER=1"});
+    // The client registers its port a moment after it starts.
+    bool offered = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!offered && std::chrono::steady_clock::now() < deadline) {
+      DialogAction check{nullptr, GTK_RESPONSE_OK, [&](GtkWidget* dialog) { offered = Offers(dialog, kLatePort); }};
+      const guint timer = g_timeout_add(20, ActOnDialog, &check);
+      kit::RunPreferencesDialog(window->Window(), host);
+      if (!check.done)
+        g_source_remove(timer);
+      ASSERT_TRUE(check.done);
+    }
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(host.AudioRunning());
+    EXPECT_TRUE(messages.empty());
+  }
+  unsetenv("JACK_DEFAULT_SERVER");
+  unsetenv("JACK_NO_START_SERVER");
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvelle::test {
 namespace {
@@ -90,6 +94,96 @@ TEST(HostSettingsFile, SaveFailsWhereTheFolderCannotBeMade) {
   std::ofstream(folder + "/file") << "x";
   EXPECT_FALSE(kit::SaveHostSettings(folder + "/file/settings.ini", kit::HostSettings{}));
   EXPECT_FALSE(kit::SaveHostSettings("settings.ini", kit::HostSettings{}));
+}
+
+// Root writes into read-only folders regardless. While this lives the calling thread uses the
+// files as the unprivileged user: changing the filesystem user id from 0 drops root's file
+// capabilities for this thread alone, and restoring it gives them back.
+class FilesAsUnprivilegedUser {
+public:
+  FilesAsUnprivilegedUser() : mRoot(geteuid() == 0) {
+    if (mRoot)
+      setfsuid(65534);
+  }
+  ~FilesAsUnprivilegedUser() {
+    if (mRoot)
+      setfsuid(0);
+  }
+
+private:
+  bool mRoot;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Saves that cannot complete leave the last saved settings readable and tell the user, once,
+// with the path and the reason; a temporary left by a save that crashed halfway is harmless.
+TEST(HostSettingsFile, FailedSaveKeepsTheLastGoodSettingsAndTellsTheUserOnce) {
+  namespace fs = std::filesystem;
+  struct Row {
+    const char* label;
+    std::function<void(const std::string& folder)> damage; // run after the good save
+    const char* reason;                                      // empty: the save succeeds
+    bool goodFileRemains;
+    bool unprivileged; // a read-only folder stops only an unprivileged user
+  };
+  const Row rows[] = {
+    {"a directory in its place",
+     [](const std::string& folder) {
+       fs::remove(folder + "/settings.ini");
+       fs::create_directory(folder + "/settings.ini");
+     },
+     "Is a directory", false, false},
+    {"a read-only folder", [](const std::string& folder) { chmod(folder.c_str(), 0555); }, "Permission denied", true, true},
+    {"the folder is a file",
+     [](const std::string& folder) {
+       fs::remove_all(folder);
+       std::ofstream(folder) << "not a folder";
+     },
+     "cannot create its folder", false, false},
+    {"a save that crashed halfway",
+     [](const std::string& folder) { std::ofstream(folder + "/settings.ini.tmp") << "[audio]\nbuffer_si"; }, "", true, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string folder = FreshFolder("settings-failing") + "/orvelle";
+    const std::string path = folder + "/settings.ini";
+    kit::HostSettings good;
+    good.bufferSize = 128;
+    good.audioOutputDevice = "Card A";
+    ASSERT_TRUE(kit::SaveHostSettings(path, good));
+    row.damage(folder);
+
+    FakeHostRig rig(path);
+    rig.host->Initialise();
+    rig.host->CurrentSettings().bufferSize = 1024;
+    {
+      std::optional<FilesAsUnprivilegedUser> user;
+      if (row.unprivileged)
+        user.emplace();
+      EXPECT_EQ(rig.host->SaveSettings(), *row.reason == '\0');
+      rig.host->SaveSettings(); // the same failure again is not reported again
+    }
+    if (*row.reason == '\0') {
+      EXPECT_TRUE(rig.messages.empty());
+      EXPECT_EQ(kit::LoadHostSettings(path).bufferSize, 1024u);
+      EXPECT_FALSE(fs::exists(path + ".tmp"));
+    } else {
+      ASSERT_EQ(rig.messages.size(), 1u);
+      EXPECT_NE(rig.messages[0].find("Error: "), std::string::npos);
+      EXPECT_NE(rig.messages[0].find(path), std::string::npos) << rig.messages[0];
+      EXPECT_NE(rig.messages[0].find(row.reason), std::string::npos) << rig.messages[0];
+      EXPECT_EQ(kit::LoadHostSettings(path), row.goodFileRemains ? good : kit::HostSettings{});
+      EXPECT_EQ(fs::exists(path + ".tmp"), false);
+    }
+    if (row.goodFileRemains) {
+      EXPECT_EQ(ReadText(path), kit::FormatHostSettings(*row.reason == '\0' ? rig.host->CurrentSettings() : good));
+    }
+    chmod(folder.c_str(), 0755);
+  }
 }
 
 // Sets an environment variable for the scope and restores it afterwards.

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orvelle::test {
@@ -161,6 +162,28 @@ XServer::~XServer() {
 }
 
 std::string AppPath() { return ORVELLE_APP_PATH; }
+
+std::string JackProbePath() { return ORVELLE_JACK_PROBE_PATH; }
+
+JackServer::JackServer() : mName("orvelle-test-" + std::to_string(getpid())) {
+  const std::vector<std::string> env{Env(), "JACK_NO_AUDIO_RESERVATION=1", "JACK_NO_START_SERVER=1"};
+  mServer = std::make_unique<AppProcess>(
+    std::vector<std::string>{"/usr/bin/jackd", "--no-realtime", "-t", "5000", "-d", "dummy", "-r", "48000", "-p", "512"},
+    env);
+  for (int tries = 0; tries < 100 && !mReady && mServer->Running(); ++tries) {
+    const ProcessResult r = RunApp({"/usr/bin/jack_lsp"}, env, 5000);
+    mReady = r.exited && r.exitCode == 0;
+    if (!mReady)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+JackServer::~JackServer() {
+  if (mServer->Running()) {
+    mServer->Signal(SIGTERM);
+    mServer->Wait(10000);
+  }
+}
 
 std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& display) {
   for (const char* sub : {"/config", "/data", "/runtime", "/home"})

@@ -2,6 +2,7 @@
 // Runs the built application as a process with its own environment, and a private X server
 // (Xvfb on a display number it picks itself) for the tests that need a display.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,25 @@ private:
   int mPid = -1;
   std::string mDisplay;
 };
+
+// A private dummy JACK server for one test, under a name of its own.
+class JackServer {
+public:
+  JackServer();
+  ~JackServer();
+  bool Ready() const { return mReady; }
+  // "JACK_DEFAULT_SERVER=..." for the processes that use it.
+  std::string Env() const { return "JACK_DEFAULT_SERVER=" + mName; }
+  const std::string& Name() const { return mName; }
+
+private:
+  std::string mName;
+  std::unique_ptr<AppProcess> mServer;
+  bool mReady = false;
+};
+
+// The end-to-end probe tool's path.
+std::string JackProbePath();
 
 // The built application's path.
 std::string AppPath();

@@ -97,17 +97,21 @@ TEST_F(CaptureFixture, FailuresAreReportedAndLeaveNoFile) {
     const char* label;
     kit::IGraphics* graphics;
     const char* path;
+    const char* reason;
   };
   const Row rows[] = {
-      {"no editor", nullptr, "x.png"},
-      {"no path", g.get(), nullptr},
-      {"empty path", g.get(), ""},
-      {"folder that does not exist", g.get(), missingFolder.c_str()},
-      {"device that is always full", g.get(), "/dev/full"},
+      {"no editor", nullptr, "x.png", "there is no editor to capture"},
+      {"no path", g.get(), nullptr, "no file name was given"},
+      {"empty path", g.get(), "", "no file name was given"},
+      {"folder that does not exist", g.get(), missingFolder.c_str(), "No such file or directory"},
+      {"a folder", g.get(), dir.c_str(), "Is a directory"},
+      {"device that is always full", g.get(), "/dev/full", "No space left on device"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    EXPECT_FALSE(CaptureWindowPng(row.graphics, row.path));
+    std::string reason;
+    EXPECT_FALSE(CaptureWindowPng(row.graphics, row.path, &reason));
+    EXPECT_EQ(reason, row.reason);
   }
   EXPECT_FALSE(std::filesystem::exists(missingFolder));
   EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never removed";

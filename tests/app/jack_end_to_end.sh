@@ -6,9 +6,12 @@
 #
 #   jack_end_to_end.sh APP PROBE [SCENARIO]
 #
-# SCENARIO "note" (the default) plays the default sound. "preset-menu" first chooses the last
-# factory preset, "Deep Bass Drone" (two octaves down), from the preset strip's menu as a user
-# would: a click on the strip, then the menu's keys; the note must then sound two octaves lower.
+# SCENARIO "note" (the default) plays the default sound; then the probe changes the server's
+# period while the note sounds and must hear the instrument again, in tune, within a second, and
+# then the server stops: the application must show its error box, once, and still quit cleanly.
+# "preset-menu" first chooses the last factory preset, "Deep Bass Drone" (two octaves down),
+# from the preset strip's menu as a user would: a click on the strip, then the menu's keys; the
+# note must then sound two octaves lower.
 
 set -u
 
@@ -31,6 +34,7 @@ probe=$2
 scenario=${3:-note}
 note=69
 expected_hz=440
+new_period=256
 # The pitch window in cents around the note's own pitch, and the aubio estimator.
 case "$scenario" in
   note) method=mcomb low_cents=-50 high_cents=50 ;;
@@ -55,13 +59,18 @@ export JACK_DEFAULT_SERVER="orvelle-e2e-$$"
 export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 
-jackd --no-realtime -t 5000 -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  jack_lsp >/dev/null 2>&1 && break
-  sleep 0.1
-done
-if ! jack_lsp >/dev/null 2>&1; then
+# Starts the private server; true once clients can reach it.
+start_jackd() {
+  jackd --no-realtime -t 5000 -d dummy -r 48000 -p 512 >>"$work/jackd.log" 2>&1 &
+  jackd_pid=$!
+  pids+=($jackd_pid)
+  for _ in $(seq 100); do
+    jack_lsp >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+if ! start_jackd; then
   echo "SKIP: jackd could not start here"
   tail -n 5 "$work/jackd.log"
   exit 77
@@ -90,9 +99,12 @@ buffer_size = 512
 input_port = probe:notes
 INI
 
-start_file=()
-[ "$scenario" = preset-menu ] && start_file=("$work/start")
-"$probe" "$work/out.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" "${start_file[@]}" >"$work/probe.log" 2>&1 &
+case "$scenario" in
+  note) probe_options=(--period "$new_period" "$work/after.wav") ;;
+  preset-menu) probe_options=(--start "$work/start") ;;
+esac
+"$probe" "$work/out.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" "${probe_options[@]}" \
+  >"$work/probe.log" 2>&1 &
 probe_pid=$!
 pids+=($probe_pid)
 for _ in $(seq 100); do
@@ -150,29 +162,61 @@ choose_last_factory_preset() {
 
 wait "$probe_pid"
 probe_rc=$?
-[ "$probe_rc" -eq 0 ] || fail "probe exited $probe_rc (application ports never appeared?)"
-
-kill -TERM "$app_pid"
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "application did not quit"
-wait "$app_pid"
-app_rc=$?
-[ "$app_rc" -eq 0 ] || fail "application exited $app_rc"
-
-sox "$work/out.wav" -b 16 -c 1 "$work/mono.wav" 2>"$work/sox.log" || fail "sox could not read the capture"
-rms=$(sox "$work/mono.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
-awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "captured output is silent (RMS $rms)"
+grep "heard" "$work/probe.log"
+case $probe_rc in
+  0) ;;
+  4) fail "the instrument was not heard again within a second of the period change" ;;
+  *) fail "probe exited $probe_rc (application ports never appeared?)" ;;
+esac
 
 # Median of the voiced pitch estimates over the first second. The default Modal model rings with
 # inharmonic, bell-like partials; the harmonic-comb estimator finds its fundamental where the
 # autocorrelation ones lock onto a partial ratio.
-pitch=$(aubiopitch -i "$work/mono.wav" -p "$method" -u Hz 2>/dev/null |
-  awk '$1 < 1.0 && $2 > 50 {print $2}' | sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}')
-[ -n "$pitch" ] || fail "no pitch found"
-cents=$(awk -v p="$pitch" -v e="$expected_hz" 'BEGIN { printf "%.1f", 1200 * log(p / e) / log(2) }')
-echo "$scenario, note $note: measured ${pitch} Hz, ${cents} cents from ${expected_hz} Hz, RMS $rms"
-awk -v c="$cents" -v lo="$low_cents" -v hi="$high_cents" 'BEGIN { exit !(c > lo && c < hi) }' ||
-  fail "pitch $cents cents from $expected_hz Hz, outside $low_cents .. $high_cents"
+check_pitch() { # WAV LABEL
+  sox "$1" -b 16 -c 1 "$work/mono.wav" 2>"$work/sox.log" || fail "sox could not read $2"
+  rms=$(sox "$work/mono.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+  awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "$2 is silent (RMS $rms)"
+  pitch=$(aubiopitch -i "$work/mono.wav" -p "$method" -u Hz 2>/dev/null |
+    awk '$1 < 1.0 && $2 > 50 {print $2}' | sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}')
+  [ -n "$pitch" ] || fail "no pitch found in $2"
+  cents=$(awk -v p="$pitch" -v e="$expected_hz" 'BEGIN { printf "%.1f", 1200 * log(p / e) / log(2) }')
+  echo "$2, note $note: measured ${pitch} Hz, ${cents} cents from ${expected_hz} Hz, RMS $rms"
+  awk -v c="$cents" -v lo="$low_cents" -v hi="$high_cents" 'BEGIN { exit !(c > lo && c < hi) }' ||
+    fail "$2: pitch $cents cents from $expected_hz Hz, outside $low_cents .. $high_cents"
+}
+# Ends a process with SIGTERM; false when it is still there after ten seconds.
+terminate() { # PID
+  kill -TERM "$1"
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+if [ "$scenario" = note ]; then
+  check_pitch "$work/out.wav" "before the period change"
+  check_pitch "$work/after.wav" "after the period change"
+
+  # The server goes away: the application says so in its window (a box titled "Error"), once.
+  terminate "$jackd_pid" || fail "the server did not stop"
+  DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
+    fail "no error box after the server stopped"
+  sleep 1
+  boxes=$(DISPLAY="$display" xdotool search --onlyvisible --name '^Error$' | wc -l)
+  [ "$boxes" -eq 1 ] || fail "$boxes error boxes after the server stopped"
+else
+  check_pitch "$work/out.wav" "$scenario"
+fi
+
+terminate "$app_pid" || fail "application did not quit"
+wait "$app_pid"
+app_rc=$?
+[ "$app_rc" -eq 0 ] || fail "application exited $app_rc"
+
+# A server stopped while its clients hang up can die of a broken pipe before it leaves the
+# machine-wide server registry, which has eight places. One more start under the same name
+# takes its place back, and a stop without clients leaves it free.
+if [ "$scenario" = note ]; then
+  start_jackd && terminate "$jackd_pid"
+fi

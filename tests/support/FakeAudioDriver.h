@@ -96,6 +96,17 @@ public:
 
   bool IsStreamOpen() override { return mOpen; }
   bool IsStreamRunning() override { return mRunning; }
+  bool IsStreamLost() override { return started && mLost; }
+  bool IsServerGone() override { return started && mServerGone; }
+
+  // The server stops feeding the started stream (its period changed, or it shut down): no
+  // callback comes again, yet the stream still reports itself running, as a real one does.
+  void LoseStream(bool serverGone = false) {
+    mServerGone = serverGone;
+    mLost = true;
+    if (mThread.joinable())
+      mThread.join();
+  }
 
   uint32_t Frames() const { return mFrames; }
 
@@ -118,7 +129,7 @@ public:
 
 private:
   void ThreadLoop() {
-    while (mRunning.load()) {
+    while (mRunning.load() && !mLost.load()) {
       std::vector<double> out = Pump({});
       {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -141,6 +152,8 @@ private:
   uint32_t mOutputChannels = 0;
   bool mOpen = false;
   std::atomic<bool> mRunning{false};
+  std::atomic<bool> mLost{false};
+  bool mServerGone = false;
   std::thread mThread;
   std::mutex mMutex;
   std::vector<std::vector<double>> mThreadOutputs;

@@ -1,18 +1,26 @@
 // Plays one note into a JACK MIDI input and records what comes back, for the end-to-end test.
 //
-//   orvelle_jack_probe OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [START_FILE]
+//   orvelle_jack_probe OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [--start FILE] [--period FRAMES AFTER.wav]
 //
 // Registers "probe:notes" (MIDI out) and two audio inputs. Once something has connected to the
 // MIDI port and both audio ports named on the command line exist, it connects to them (and
-// prints "connected"), waits until START_FILE exists when one is named, waits half a second,
-// sends a note-on, records 1.5 s, sends the note-off and writes a 32-bit float
-// stereo WAV. Exits 0 on success, 3 when the application never showed up, 2 on JACK errors.
+// prints "connected"), waits until the --start FILE exists when one is named, waits half a
+// second, sends a note-on, records 1.5 s, sends the note-off and writes a 32-bit float stereo
+// WAV. Exits 0 on success, 3 when the application never showed up, 2 on JACK errors.
+//
+// With --period, the server's period is changed to it while the note still sounds. The probe
+// then keeps connecting its inputs to the named ports (the application re-creates them; its
+// stream starts afresh, without the held note) and, once they are connected, strikes the note
+// every 300 ms until the application is heard again, prints how long after the change that was,
+// records 1.5 s from there into AFTER.wav, and exits 4 when the application stayed
+// silent for a second or more.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +41,54 @@ std::vector<float> gRecord[2];
 std::atomic<size_t> gRecorded{0};
 size_t gRecordFrames = 0;
 
+// After the period change: frames since it, and the first frame the application was heard at.
+constexpr float kHeardLevel = 1e-3f;
+std::atomic<bool> gAfterChange{false};
+std::atomic<size_t> gSinceChange{0};
+std::atomic<size_t> gHeardAt{0}; // 0: not yet
+std::atomic<bool> gConnected{false};
+size_t gStrikeFrames = 0;
+size_t gNextStrike = 0;
+std::vector<float> gAfter[2];
+std::atomic<size_t> gAfterRecorded{0};
+
+void StrikeOrRecordAfterChange(void* midi, jack_nframes_t frames) {
+  const size_t since = gSinceChange.load();
+  const auto* l = static_cast<const float*>(jack_port_get_buffer(gIn[0], frames));
+  const auto* r = static_cast<const float*>(jack_port_get_buffer(gIn[1], frames));
+  size_t heard = gHeardAt.load();
+  for (jack_nframes_t i = 0; i < frames && heard == 0; ++i) {
+    if (std::fabs(l[i]) > kHeardLevel || std::fabs(r[i]) > kHeardLevel)
+      heard = since + i + 1;
+  }
+  // Notes sent while no stream runs would wait in the application and sound all at once.
+  if (heard == 0 && gConnected.load() && since >= gNextStrike) {
+    if (jack_midi_data_t* msg = jack_midi_event_reserve(midi, 0, 3)) {
+      msg[0] = 0x90;
+      msg[1] = static_cast<jack_midi_data_t>(gNote);
+      msg[2] = 100;
+    }
+    gNextStrike = since + gStrikeFrames;
+  }
+  if (heard != 0) {
+    size_t at = gAfterRecorded.load();
+    for (jack_nframes_t i = 0; i < frames && at < gAfter[0].size(); ++i, ++at) {
+      gAfter[0][at] = l[i];
+      gAfter[1][at] = r[i];
+    }
+    gAfterRecorded.store(at);
+  }
+  gHeardAt.store(heard);
+  gSinceChange.store(since + frames);
+}
+
 int Process(jack_nframes_t frames, void*) {
   void* midi = jack_port_get_buffer(gMidiOut, frames);
   jack_midi_clear_buffer(midi);
+  if (gAfterChange.load()) {
+    StrikeOrRecordAfterChange(midi, frames);
+    return 0;
+  }
   const int state = gNoteState.load();
   if (state == 1 || state == 3) {
     jack_midi_data_t* msg = jack_midi_event_reserve(midi, 0, 3);
@@ -62,11 +115,12 @@ int Process(jack_nframes_t frames, void*) {
 void Put32(std::FILE* f, uint32_t v) { std::fwrite(&v, 4, 1, f); }
 void Put16(std::FILE* f, uint16_t v) { std::fwrite(&v, 2, 1, f); }
 
-bool WriteWav(const char* path, uint32_t rate) {
+bool WriteWav(const char* path, uint32_t rate, const std::vector<float> (&record)[2]) {
   std::FILE* f = std::fopen(path, "wb");
   if (f == nullptr)
     return false;
-  const uint32_t bytes = static_cast<uint32_t>(gRecordFrames * 2 * sizeof(float));
+  const size_t frames = record[0].size();
+  const uint32_t bytes = static_cast<uint32_t>(frames * 2 * sizeof(float));
   std::fwrite("RIFF", 1, 4, f);
   Put32(f, 36 + bytes);
   std::fwrite("WAVEfmt ", 1, 8, f);
@@ -79,27 +133,79 @@ bool WriteWav(const char* path, uint32_t rate) {
   Put16(f, 32);
   std::fwrite("data", 1, 4, f);
   Put32(f, bytes);
-  for (size_t i = 0; i < gRecordFrames; ++i) {
-    std::fwrite(&gRecord[0][i], sizeof(float), 1, f);
-    std::fwrite(&gRecord[1][i], sizeof(float), 1, f);
+  for (size_t i = 0; i < frames; ++i) {
+    std::fwrite(&record[0][i], sizeof(float), 1, f);
+    std::fwrite(&record[1][i], sizeof(float), 1, f);
   }
   return std::fclose(f) == 0;
 }
 
 bool WaitFor(const std::function<bool()>& ready, int timeoutMs) {
-  for (int waited = 0; waited < timeoutMs; waited += 50) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
     if (ready())
       return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
 
 } // namespace
 
+// Connects each unconnected input to its named port; true when both are connected.
+bool ConnectInputs(jack_client_t* client, char** ports) {
+  for (int c = 0; c < 2; ++c) {
+    if (jack_port_connected(gIn[c]) == 0)
+      jack_connect(client, ports[c], jack_port_name(gIn[c]));
+  }
+  return jack_port_connected(gIn[0]) > 0 && jack_port_connected(gIn[1]) > 0;
+}
+
+// Changes the period while the note sounds and waits until the application is heard again.
+int ChangePeriod(jack_client_t* client, char** ports, jack_nframes_t period, const char* afterPath,
+                 uint32_t rate) {
+  gStrikeFrames = rate * 3 / 10;
+  gAfter[0].assign(rate * 3 / 2, 0.f);
+  gAfter[1].assign(rate * 3 / 2, 0.f);
+  gAfterChange.store(true);
+  if (jack_set_buffer_size(client, period) != 0 || jack_get_buffer_size(client) != period) {
+    std::fprintf(stderr, "the server refused period %u\n", period);
+    return 2;
+  }
+  // Heard within two seconds, then as long as the first note recorded from there.
+  WaitFor([&] {
+    gConnected.store(ConnectInputs(client, ports));
+    return gAfterRecorded.load() >= gAfter[0].size() || (gHeardAt.load() == 0 && gSinceChange.load() > 2 * rate);
+  }, 10000);
+  const size_t heard = gHeardAt.load();
+  if (heard == 0) {
+    std::printf("not heard again within two seconds of the period change to %u\n", period);
+    return 4;
+  }
+  const double ms = 1000.0 * static_cast<double>(heard) / rate;
+  std::printf("heard again %.0f ms after the period change to %u\n", ms, jack_get_buffer_size(client));
+  if (!WriteWav(afterPath, rate, gAfter))
+    return 2;
+  return ms < 1000.0 ? 0 : 4;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 5 && argc != 6) {
-    std::fprintf(stderr, "usage: %s OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [START_FILE]\n", argv[0]);
+  const char* startFile = nullptr;
+  jack_nframes_t period = 0;
+  const char* afterPath = nullptr;
+  bool usage = argc < 5;
+  for (int i = 5; i < argc && !usage; ++i) {
+    if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) {
+      startFile = argv[++i];
+    } else if (std::strcmp(argv[i], "--period") == 0 && i + 2 < argc) {
+      period = static_cast<jack_nframes_t>(std::atoi(argv[++i]));
+      afterPath = argv[++i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fprintf(stderr, "usage: %s OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [--start FILE] [--period FRAMES AFTER.wav]\n",
+                 argv[0]);
     return 2;
   }
   gNote = std::atoi(argv[2]) & 0x7F;
@@ -128,28 +234,26 @@ int main(int argc, char** argv) {
     return 3;
   }
   // The ports exist before their client is activated; connecting is refused until then.
-  const bool connected = WaitFor([&] {
-    for (int c = 0; c < 2; ++c) {
-      if (jack_port_connected(gIn[c]) == 0)
-        jack_connect(client, argv[3 + c], jack_port_name(gIn[c]));
-    }
-    return jack_port_connected(gIn[0]) > 0 && jack_port_connected(gIn[1]) > 0;
-  }, 20000);
+  const bool connected = WaitFor([&] { return ConnectInputs(client, argv + 3); }, 20000);
   if (!connected) {
     jack_client_close(client);
     return 3;
   }
   std::printf("connected\n");
   std::fflush(stdout);
-  if (argc == 6 && !WaitFor([&] { return std::filesystem::exists(argv[5]); }, 60000)) {
+  if (startFile != nullptr && !WaitFor([&] { return std::filesystem::exists(startFile); }, 60000)) {
     jack_client_close(client);
     return 3;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   gNoteState.store(1);
   WaitFor([] { return gRecorded.load() >= gRecordFrames; }, 10000);
+  int result = WriteWav(argv[1], rate, gRecord) ? 0 : 2;
+  if (result == 0 && afterPath != nullptr)
+    result = ChangePeriod(client, argv + 3, period, afterPath, rate);
+  gAfterChange.store(false);
   gNoteState.store(3);
   WaitFor([] { return gNoteState.load() == 4; }, 2000);
   jack_client_close(client);
-  return WriteWav(argv[1], rate) ? 0 : 2;
+  return result;
 }
