@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide random generator shared by the exciters, the string models and the reverbs.
-// Audio thread only: every user draws from the one sequence, so there is no lock and no reset.
+// Audio thread only: every user draws from the one sequence, so there is no lock.
 #include <cstdint>
 
 namespace orvelle {
@@ -19,8 +19,12 @@ public:
   // The state the next draw starts from; 33 at process start.
   static uint32_t State() { return mState; }
 
+  // Back to the process-start state, so a render can be replayed whatever ran before it.
+  static void Restart() { mState = kStartState; }
+
 private:
-  static inline uint32_t mState = 33;
+  static constexpr uint32_t kStartState = 33;
+  static inline uint32_t mState = kStartState;
 };
 
 } // namespace orvelle

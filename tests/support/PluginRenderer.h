@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/OrvellePlugin.h"
+#include "dsp/SharedRandom.h"
 #include "tests/support/ScopedPresetRoot.h"
 
 namespace orvelle::test {
@@ -25,6 +26,8 @@ public:
   explicit BasicPluginRenderer(double sampleRate = 48000.0, bool reset = true,
                                const std::function<void(const ScopedPresetRoot&)>& fillPresets = nullptr) {
     if (fillPresets) fillPresets(mPresetRoot);
+    // A render sounds the same whichever tests ran before it (or raced on other threads).
+    SharedRandom::Restart();
     mPlugin = std::make_unique<PluginType>(kit::InstanceInfo{});
     mPlugin->OnParamReset(kit::EParamSource::kReset);
     mPlugin->SetSampleRate(sampleRate);
