@@ -83,14 +83,16 @@ double LateGain(double loopGain, double roomMs) {
   return std::sqrt((1.0 - loopGain) / (1.0 - std::pow(loopGain, 100.0 / RoomMs(roomMs)))) / 64.0;
 }
 
-// Unnormalised 8-point Hadamard mix in natural order: out k = sum_j (-1)^popcount(k & j) g_j, as
-// three butterfly stages (pairs 1, 2 and 4 apart), written out and inlined so every value stays
-// in a register.
-[[gnu::always_inline]] inline void Hadamard8(Frame& g) {
-  const auto butterfly = [](float& a, float& b) {
-    const float sum = a + b;
-    b = a - b;
-    a = sum;
+// Unnormalised 8-point Hadamard mix in natural order, of every frame of a span: out k =
+// sum_j (-1)^popcount(k & j) g_j, as three butterfly stages (pairs 1, 2 and 4 apart), each a
+// loop over the frames.
+void Hadamard8(MultiChannelDelayLine::Runs& g, unsigned count) {
+  const auto butterfly = [count](MultiChannelDelayLine::Run& a, MultiChannelDelayLine::Run& b) {
+    for (unsigned j = 0; j < count; ++j) {
+      const float sum = a[j] + b[j];
+      b[j] = a[j] - b[j];
+      a[j] = sum;
+    }
   };
   butterfly(g[0], g[1]);
   butterfly(g[2], g[3]);
@@ -134,21 +136,12 @@ StereoPair FoldToStereo(const Frame& o) {
   return {a, b};
 }
 
-// One frame through a line: advance, write, then read (crossfading to new lengths while fading).
-[[gnu::always_inline]] inline Frame PassLine(MultiChannelDelayLine& line, const Frame& in, bool fading, float progress) {
-  line.Advance();
-  line.Write(in);
-  return fading ? line.ReadCrossfaded(progress) : line.Read();
-}
-
-// A diffuser over a span, in place: each frame through the line, then optionally mixed.
+// A diffuser over a span, in place: every frame through the line, then optionally mixed.
 template <bool kFading, bool kMix>
-void Diffuse(MultiChannelDelayLine& line, Frame* frames, const float* progress, unsigned count) {
-  for (unsigned j = 0; j < count; ++j) {
-    frames[j] = PassLine(line, frames[j], kFading, progress[j]);
-    if constexpr (kMix) {
-      Hadamard8(frames[j]);
-    }
+void Diffuse(MultiChannelDelayLine& line, MultiChannelDelayLine::Runs& runs, const float* progress, unsigned count) {
+  line.PassRuns<kFading>(runs, progress, count);
+  if constexpr (kMix) {
+    Hadamard8(runs, count);
   }
 }
 
@@ -309,16 +302,20 @@ void MultiChannelReverb::RenderSpan(const float* inLeft, const float* inRight, f
   PrepareSpan<kFading>(inLeft, inRight, first, count);
 
   // Input diffusion: two lines, each followed by a Hadamard mix.
-  Diffuse<kFading, true>(mDiffuserA, scratch.mDiffused.data(), scratch.mProgress.data(), count);
-  Diffuse<kFading, true>(mDiffuserB, scratch.mDiffused.data(), scratch.mProgress.data(), count);
+  Diffuse<kFading, true>(mDiffuserA, scratch.mDiffused, scratch.mProgress.data(), count);
+  Diffuse<kFading, true>(mDiffuserB, scratch.mDiffused, scratch.mProgress.data(), count);
   RunFeedback<kFading>(count);
   AddEarlyReflections<kFading>(count);
   // Output diffusion of the late and early sum.
-  Diffuse<kFading, true>(mDiffuserC, scratch.mLate.data(), scratch.mProgress.data(), count);
-  Diffuse<kFading, false>(mDiffuserD, scratch.mLate.data(), scratch.mProgress.data(), count);
+  Diffuse<kFading, true>(mDiffuserC, scratch.mLate, scratch.mProgress.data(), count);
+  Diffuse<kFading, false>(mDiffuserD, scratch.mLate, scratch.mProgress.data(), count);
 
   for (unsigned j = 0; j < count; ++j) {
-    const StereoPair folded = FoldToStereo(scratch.mLate[j]);
+    Frame late;
+    for (int k = 0; k < 8; ++k) {
+      late[k] = scratch.mLate[k][j];
+    }
+    const StereoPair folded = FoldToStereo(late);
     std::array<float, 2> sides = {folded.mLeft, folded.mRight};
     mOutputHighPass.Process(sides);
     mOutputLowPass.Process(sides);
@@ -350,7 +347,10 @@ void MultiChannelReverb::PrepareSpan(const float* inLeft, const float* inRight, 
     scratch.mProgress[j] = static_cast<float>(progress);
     const FrameGains g = kFading ? gainsAt(progress) : steady;
     scratch.mGains[j] = g;
-    scratch.mDiffused[j] = SpreadToChannels(g.mLate * inLeft[first + j], g.mLate * inRight[first + j]);
+    const Frame spread = SpreadToChannels(g.mLate * inLeft[first + j], g.mLate * inRight[first + j]);
+    for (int k = 0; k < 8; ++k) {
+      scratch.mDiffused[k][j] = spread[k];
+    }
 
     // Three raised cosines 120 degrees apart.
     scratch.mOffsets[j] = {depth * (0.5 + 0.5 * cosine), depth * (0.5 - 0.25 * cosine + kHalfSin120 * sine),
@@ -379,28 +379,25 @@ template <bool kFading> void MultiChannelReverb::RunFeedback(unsigned count) {
     mLowShelves.Process(f);
     mHighShelves.Process(f);
 
-    const Frame& diffused = scratch.mDiffused[j];
     const float loopGain = scratch.mGains[j].mLoop;
     Frame feedback;
     for (int k = 0; k < 8; ++k) {
       const int from = (k + kFeedbackChannelShift) & 7;
-      feedback[k] = loopGain * f[from] + diffused[from];
+      feedback[k] = loopGain * f[from] + scratch.mDiffused[from][j];
+      scratch.mLate[k][j] = f[k];
     }
     mFeedbackDelays.Advance();
     mFeedbackDelays.Write(feedback);
-    scratch.mLate[j] = f;
   }
 }
 
 template <bool kFading> void MultiChannelReverb::AddEarlyReflections(unsigned count) {
   SpanScratch& scratch = mScratch;
-  for (unsigned j = 0; j < count; ++j) {
-    Frame e = PassLine(mEarlyDelays, scratch.mDiffused[j], kFading, scratch.mProgress[j]);
-    Hadamard8(e);
-    const float earlyGain = scratch.mGains[j].mEarly;
-    Frame& late = scratch.mLate[j];
-    for (int k = 0; k < 8; ++k) {
-      late[k] = late[k] + earlyGain * e[k];
+  // The feedback network has taken the diffused input; the early delays now take it in place.
+  Diffuse<kFading, true>(mEarlyDelays, scratch.mDiffused, scratch.mProgress.data(), count);
+  for (int k = 0; k < 8; ++k) {
+    for (unsigned j = 0; j < count; ++j) {
+      scratch.mLate[k][j] = scratch.mLate[k][j] + scratch.mGains[j].mEarly * scratch.mDiffused[k][j];
     }
   }
 }
