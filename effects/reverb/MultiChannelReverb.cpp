@@ -84,28 +84,31 @@ double LateGain(double loopGain, double roomMs) {
 }
 
 // Unnormalised 8-point Hadamard mix in natural order, of every frame of a span: out k =
-// sum_j (-1)^popcount(k & j) g_j, as three butterfly stages (pairs 1, 2 and 4 apart), each a
-// loop over the frames.
-void Hadamard8(MultiChannelDelayLine::Runs& g, unsigned count) {
-  const auto butterfly = [count](MultiChannelDelayLine::Run& a, MultiChannelDelayLine::Run& b) {
-    for (unsigned j = 0; j < count; ++j) {
-      const float sum = a[j] + b[j];
-      b[j] = a[j] - b[j];
-      a[j] = sum;
-    }
+// sum_j (-1)^popcount(k & j) g_j, as three butterfly stages (pairs 1, 2 and 4 apart), all in one
+// loop over the frames, so a frame's eight values stay in registers and the loop steps several
+// frames at once.
+void Hadamard8(MultiChannelDelayLine::Runs& runs, unsigned count) {
+  const auto butterfly = [](float& a, float& b) {
+    const float sum = a + b;
+    b = a - b;
+    a = sum;
   };
-  butterfly(g[0], g[1]);
-  butterfly(g[2], g[3]);
-  butterfly(g[4], g[5]);
-  butterfly(g[6], g[7]);
-  butterfly(g[0], g[2]);
-  butterfly(g[1], g[3]);
-  butterfly(g[4], g[6]);
-  butterfly(g[5], g[7]);
-  butterfly(g[0], g[4]);
-  butterfly(g[1], g[5]);
-  butterfly(g[2], g[6]);
-  butterfly(g[3], g[7]);
+  for (unsigned j = 0; j < count; ++j) {
+    std::array<float, 8> g;
+    for (int k = 0; k < 8; ++k) {
+      g[k] = runs[k][j];
+    }
+    for (int half : {1, 2, 4}) {
+      for (int k = 0; k < 8; ++k) {
+        if ((k & half) == 0) {
+          butterfly(g[k], g[k + half]);
+        }
+      }
+    }
+    for (int k = 0; k < 8; ++k) {
+      runs[k][j] = g[k];
+    }
+  }
 }
 
 // Spreads a stereo pair over four rotated channel pairs.
