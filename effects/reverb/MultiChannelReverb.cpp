@@ -123,20 +123,19 @@ Frame SpreadToChannels(float l, float r) {
   return x;
 }
 
-struct StereoPair {
-  float mLeft;
-  float mRight;
-};
-
-// Folds the channel pairs back to stereo with the inverse rotations.
-StereoPair FoldToStereo(const Frame& o) {
-  float a = o[0];
-  float b = o[1];
-  for (int k = 1; k <= 3; ++k) {
-    a += kSpreadCos[k - 1] * o[2 * k] - kSpreadSin[k - 1] * o[2 * k + 1];
-    b += kSpreadCos[k - 1] * o[2 * k + 1] + kSpreadSin[k - 1] * o[2 * k];
+// Folds the channel pairs of every frame of a span back to stereo with the inverse rotations,
+// in place: channels 0 and 1 become left and right.
+void FoldToStereo(MultiChannelDelayLine::Runs& o, unsigned count) {
+  for (unsigned j = 0; j < count; ++j) {
+    float a = o[0][j];
+    float b = o[1][j];
+    for (int k = 1; k <= 3; ++k) {
+      a += kSpreadCos[k - 1] * o[2 * k][j] - kSpreadSin[k - 1] * o[2 * k + 1][j];
+      b += kSpreadCos[k - 1] * o[2 * k + 1][j] + kSpreadSin[k - 1] * o[2 * k][j];
+    }
+    o[0][j] = a;
+    o[1][j] = b;
   }
-  return {a, b};
 }
 
 // A diffuser over a span, in place: every frame through the line, then optionally mixed.
@@ -313,13 +312,9 @@ void MultiChannelReverb::RenderSpan(const float* inLeft, const float* inRight, f
   Diffuse<kFading, true>(mDiffuserC, scratch.mLate, scratch.mProgress.data(), count);
   Diffuse<kFading, false>(mDiffuserD, scratch.mLate, scratch.mProgress.data(), count);
 
+  FoldToStereo(scratch.mLate, count);
   for (unsigned j = 0; j < count; ++j) {
-    Frame late;
-    for (int k = 0; k < 8; ++k) {
-      late[k] = scratch.mLate[k][j];
-    }
-    const StereoPair folded = FoldToStereo(late);
-    std::array<float, 2> sides = {folded.mLeft, folded.mRight};
+    std::array<float, 2> sides = {scratch.mLate[0][j], scratch.mLate[1][j]};
     mOutputHighPass.Process(sides);
     mOutputLowPass.Process(sides);
     const FrameGains& g = scratch.mGains[j];
