@@ -393,9 +393,14 @@ template <bool kFading> void MultiChannelReverb::AddEarlyReflections(unsigned co
   SpanScratch& scratch = mScratch;
   // The feedback network has taken the diffused input; the early delays now take it in place.
   Diffuse<kFading, true>(mEarlyDelays, scratch.mDiffused, scratch.mProgress.data(), count);
+  // The gains side by side first, so each channel's sum steps several frames at once.
+  MultiChannelDelayLine::Run gains;
+  for (unsigned j = 0; j < count; ++j) {
+    gains[j] = scratch.mGains[j].mEarly;
+  }
   for (int k = 0; k < 8; ++k) {
     for (unsigned j = 0; j < count; ++j) {
-      scratch.mLate[k][j] = scratch.mLate[k][j] + scratch.mGains[j].mEarly * scratch.mDiffused[k][j];
+      scratch.mLate[k][j] = scratch.mLate[k][j] + gains[j] * scratch.mDiffused[k][j];
     }
   }
 }
