@@ -1,6 +1,10 @@
 #pragma once
 // Feedback gain, tone filter (low-pass then high-pass state-variable sections) and output drive
 // of one delay path. The feedback path and the output path filter with separate states.
+// The per-frame paths are inline: the delay runs them up to four times a frame.
+#include <cmath>
+
+#include "effects/delay/SoftBound.h"
 
 namespace orvelle {
 
@@ -64,5 +68,41 @@ private:
   FilterState mFeedbackState;
   FilterState mOutputState;
 };
+
+inline double DelayFeedbackStage::Filter(double x, FilterState& s) const {
+  const SectionCoefficients& lp = mLowPass;
+  double w3 = x - s.mLowIc2;
+  double w1 = lp.mA1 * s.mLowIc1 + lp.mA2 * w3;
+  double w2 = s.mLowIc2 + lp.mA2 * s.mLowIc1 + lp.mA3 * w3;
+  s.mLowIc1 = 2.0 * w1 - s.mLowIc1;
+  s.mLowIc2 = 2.0 * w2 - s.mLowIc2;
+  const double u = w2 * lp.mK;
+
+  const SectionCoefficients& hp = mHighPass;
+  w3 = u - s.mHighIc2;
+  w1 = hp.mA1 * s.mHighIc1 + hp.mA2 * w3;
+  w2 = s.mHighIc2 + hp.mA2 * s.mHighIc1 + hp.mA3 * w3;
+  s.mHighIc1 = 2.0 * w1 - s.mHighIc1;
+  s.mHighIc2 = 2.0 * w2 - s.mHighIc2;
+  return u - hp.mK * w1 - w2;
+}
+
+inline double DelayFeedbackStage::GuardNonFinite(double x) {
+  if (std::isfinite(x)) return x;
+  ClearState();
+  return 0.0;
+}
+
+inline double DelayFeedbackStage::FeedbackPath(double x) {
+  const double f = mFilterOn ? Filter(x, mFeedbackState) : x;
+  return GuardNonFinite(SoftBound(f, kOutputKnee, kOutputCeiling) * mFeedbackGain);
+}
+
+inline double DelayFeedbackStage::ShapeOutput(double x) {
+  if (mFilterOn) x = Filter(x, mOutputState);
+  x = SoftBound(x, kOutputKnee, kOutputCeiling);
+  if (mDrive > 0.001) x = std::tanh((15.0 * mDrive + 1.0) * x);
+  return GuardNonFinite(x);
+}
 
 } // namespace orvelle

@@ -1,5 +1,7 @@
 #pragma once
 // One circular line of the stereo delay: 64-bit samples, cubic Hermite reads, guarded writes.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace orvelle {
@@ -17,7 +19,7 @@ public:
 
   // Sample `delay` frames back from the slot written next, interpolated; a delay below 2 reads at
   // 2 and one beyond the line wraps modulo its length. A non-finite result reads as 0.
-  // Requires Length() > 0.
+  // Requires Length() > 0. Inline: every line is read at least once per frame.
   double ReadHermite(double delay) const;
 
   // Stores value (0 when not finite, softly bounded, see below) and advances the write index.
@@ -34,5 +36,43 @@ private:
   int mLength = 0;
   int mWriteIndex = 0;
 };
+
+inline double DelayLine::ReadHermite(double delay) const {
+  const double length = static_cast<double>(mLength);
+  const double d = std::max(2.0, delay);
+  // A delay within the line wraps with one addition; a longer one (a synced time beyond the
+  // line) with fmod, which costs the same for any delay. Both give the same position.
+  double position = static_cast<double>(mWriteIndex) - d;
+  if (!(position > -length)) position = std::fmod(position, length);
+  if (position < 0.0) position += length;
+  if (!(position >= 0.0)) position = 0.0; // a non-finite delay
+  int i = static_cast<int>(position);
+  const double f = position - static_cast<double>(i);
+  if (i >= mLength) i -= mLength; // position rounded up to the length itself
+
+  double xm1;
+  double x0;
+  double x1;
+  double x2;
+  const double* samples = mSamples.data();
+  if (i >= 1 && i + 2 < mLength) { // the four cells in a row, as for all but a few reads
+    xm1 = samples[i - 1];
+    x0 = samples[i];
+    x1 = samples[i + 1];
+    x2 = samples[i + 2];
+  } else {
+    const int iPrev = i == 0 ? mLength - 1 : i - 1;
+    const int iNext = i + 1 >= mLength ? i + 1 - mLength : i + 1;
+    const int iNext2 = iNext + 1 >= mLength ? iNext + 1 - mLength : iNext + 1;
+    xm1 = samples[iPrev];
+    x0 = samples[i];
+    x1 = samples[iNext];
+    x2 = samples[iNext2];
+  }
+
+  const double y = (((1.5 * (x0 - x1) + 0.5 * (x2 - xm1)) * f + (xm1 - 2.5 * x0 + 2.0 * x1 - 0.5 * x2)) * f +
+                    0.5 * (x1 - xm1)) * f + x0;
+  return std::isfinite(y) ? y : 0.0;
+}
 
 } // namespace orvelle

@@ -47,11 +47,7 @@ void DelayTimeSmoother::SetTarget(double samples) {
   }
 }
 
-void DelayTimeSmoother::Tick() {
-  if (mMode != kDelayFade) {
-    mCurrent = (1.0 - mGlide) * mTarget + mGlide * mCurrent;
-    return;
-  }
+void DelayTimeSmoother::TickFade() {
   if (!mCrossfadeActive) {
     mCurrent = mTarget;
     return;
@@ -65,8 +61,7 @@ void DelayTimeSmoother::Tick() {
   }
 }
 
-double DelayTimeSmoother::ReadLine(const DelayLine& line) const {
-  if (!mCrossfadeActive) return line.ReadHermite(mCurrent);
+double DelayTimeSmoother::ReadCrossfaded(const DelayLine& line) const {
   const double a = line.ReadHermite(mNewDelay);
   const double b = line.ReadHermite(mOldDelay);
   const double p = mProgress * std::numbers::pi * 0.5;

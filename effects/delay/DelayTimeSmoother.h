@@ -23,13 +23,24 @@ public:
   // one runs (then only the target changes and is taken over when it ends); a smaller one jumps.
   void SetTarget(double samples);
 
-  // Once per frame, before the reads.
-  void Tick();
+  // Once per frame, before the reads. Inline, with the reads: they run for every line and frame.
+  void Tick() {
+    if (mMode != kDelayFade) {
+      mCurrent = (1.0 - mGlide) * mTarget + mGlide * mCurrent;
+      return;
+    }
+    TickFade();
+  }
 
   // The line read at this smoother's time, crossfaded while a crossfade runs.
-  double ReadLine(const DelayLine& line) const;
+  double ReadLine(const DelayLine& line) const {
+    return mCrossfadeActive ? ReadCrossfaded(line) : line.ReadHermite(mCurrent);
+  }
 
 private:
+  void TickFade();
+  double ReadCrossfaded(const DelayLine& line) const;
+
   // Bounds a target so reads stay finite whatever arrives.
   static constexpr double kMaxDelaySamples = 1.0e9;
 

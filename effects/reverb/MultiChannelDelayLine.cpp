@@ -21,7 +21,7 @@ MultiChannelDelayLine::MultiChannelDelayLine() {
 
 void MultiChannelDelayLine::Allocate(double maxLengthSamples, double lengthFactor) {
   mLengthFactor = lengthFactor;
-  mCapacity = static_cast<int>(std::ceil(maxLengthSamples * lengthFactor) + 1.0);
+  mCapacity = static_cast<int>(std::ceil(maxLengthSamples * lengthFactor) + 1.0) + static_cast<int>(kMaxRun);
   size_t size = 1;
   while (size < static_cast<size_t>(kChannels) * static_cast<size_t>(mCapacity)) {
     size *= 2;
@@ -67,6 +67,52 @@ void MultiChannelDelayLine::SetRandomLengths(uint32_t seed, double roomSamples, 
   }
   SetTaps(taps);
 }
+
+void MultiChannelDelayLine::CopyIntoRing(int index, const float* from, unsigned count) {
+  // In pieces that end at the ring's end (more than two only for a ring shorter than a run).
+  auto start = static_cast<size_t>(index & mMask);
+  for (size_t done = 0; done < count;) {
+    const size_t piece = std::min(count - done, mBuffer.size() - start);
+    std::copy(from + done, from + done + piece, mBuffer.begin() + static_cast<std::ptrdiff_t>(start));
+    done += piece;
+    start = 0;
+  }
+}
+
+void MultiChannelDelayLine::CopyFromRing(int index, float* to, unsigned count) const {
+  const float* buffer = mBuffer.data();
+  auto start = static_cast<size_t>(index & mMask);
+  for (size_t done = 0; done < count;) {
+    const size_t piece = std::min(count - done, mBuffer.size() - start);
+    std::copy(buffer + start, buffer + start + piece, to + done);
+    done += piece;
+    start = 0;
+  }
+}
+
+template <bool kFading> void MultiChannelDelayLine::PassRuns(Runs& runs, const float* progress, unsigned count) {
+  // Frame j is written at position + 1 + j; a channel's writes reach at most a run into the
+  // next channel's oldest cells, which the extra run of capacity keeps out of every tap's reach.
+  const int first = mPosition + 1;
+  for (int k = 0; k < kChannels; ++k) {
+    Run& run = runs[static_cast<size_t>(k)];
+    CopyIntoRing(first + mChannelOffsets[k], run.data(), count);
+    if constexpr (kFading) {
+      Run previous;
+      CopyFromRing(first + mPreviousReadOffsets[k], previous.data(), count);
+      CopyFromRing(first + mReadOffsets[k], run.data(), count);
+      for (unsigned j = 0; j < count; ++j) {
+        run[j] = previous[j] + (run[j] - previous[j]) * progress[j];
+      }
+    } else {
+      CopyFromRing(first + mReadOffsets[k], run.data(), count);
+    }
+  }
+  mPosition = (mPosition + static_cast<int>(count)) & mMask;
+}
+
+template void MultiChannelDelayLine::PassRuns<false>(Runs&, const float*, unsigned);
+template void MultiChannelDelayLine::PassRuns<true>(Runs&, const float*, unsigned);
 
 MultiChannelDelayLine::Frame MultiChannelDelayLine::ReadModulatedCrossfaded(const std::array<double, 3>& offsets,
                                                                             float progress) const {

@@ -15,14 +15,19 @@ public:
   static constexpr int kChannels = 8;
   using Frame = std::array<float, kChannels>;
   using Taps = std::array<int, kChannels>; // non-positive offsets: minus the delay in frames
+  // Up to kMaxRun frames held channel by channel: runs[k][j] is channel k of frame j.
+  static constexpr unsigned kMaxRun = 64;
+  using Run = std::array<float, kMaxRun>;
+  using Runs = std::array<Run, kChannels>;
 
   // An empty one-cell line (every read is 0 until Allocate) and the Lagrange weights.
   MultiChannelDelayLine();
   MultiChannelDelayLine(const MultiChannelDelayLine&) = delete;
   MultiChannelDelayLine& operator=(const MultiChannelDelayLine&) = delete;
 
-  // Sizes the ring for delays up to maxLengthSamples x lengthFactor. UI thread only: the one
-  // place that allocates. Keeps old cell values; Clear empties them.
+  // Sizes the ring for delays up to maxLengthSamples x lengthFactor, with each channel a run
+  // longer so PassRuns never writes over a cell another channel still has to read. UI thread
+  // only: the one place that allocates. Keeps old cell values; Clear empties them.
   void Allocate(double maxLengthSamples, double lengthFactor);
   void Clear();
 
@@ -42,6 +47,11 @@ public:
       buffer[(mPosition + mChannelOffsets[k]) & mMask] = x[k];
     }
   }
+
+  // count frames (at most kMaxRun) through the line in place, one channel at a time: the same
+  // as Advance, Write and Read (ReadCrossfaded at progress[j] when kFading) for each frame, with
+  // each channel's writes and reads contiguous copies.
+  template <bool kFading> void PassRuns(Runs& runs, const float* progress, unsigned count);
 
   // All channels at the current taps.
   Frame Read() const {
@@ -90,6 +100,9 @@ public:
   }
 
 private:
+  // count cells from ring index `index` on (wrapped), from or into a run.
+  void CopyIntoRing(int index, const float* from, unsigned count);
+  void CopyFromRing(int index, float* to, unsigned count) const;
   float ReadInterpolated(int channel, double offset, int tap) const;
   void UpdateReadOffsets();
 

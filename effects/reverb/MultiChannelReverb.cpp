@@ -83,27 +83,32 @@ double LateGain(double loopGain, double roomMs) {
   return std::sqrt((1.0 - loopGain) / (1.0 - std::pow(loopGain, 100.0 / RoomMs(roomMs)))) / 64.0;
 }
 
-// Unnormalised 8-point Hadamard mix in natural order: out k = sum_j (-1)^popcount(k & j) g_j, as
-// three butterfly stages (pairs 1, 2 and 4 apart), written out and inlined so every value stays
-// in a register.
-[[gnu::always_inline]] inline void Hadamard8(Frame& g) {
+// Unnormalised 8-point Hadamard mix in natural order, of every frame of a span: out k =
+// sum_j (-1)^popcount(k & j) g_j, as three butterfly stages (pairs 1, 2 and 4 apart), all in one
+// loop over the frames, so a frame's eight values stay in registers and the loop steps several
+// frames at once.
+void Hadamard8(MultiChannelDelayLine::Runs& runs, unsigned count) {
   const auto butterfly = [](float& a, float& b) {
     const float sum = a + b;
     b = a - b;
     a = sum;
   };
-  butterfly(g[0], g[1]);
-  butterfly(g[2], g[3]);
-  butterfly(g[4], g[5]);
-  butterfly(g[6], g[7]);
-  butterfly(g[0], g[2]);
-  butterfly(g[1], g[3]);
-  butterfly(g[4], g[6]);
-  butterfly(g[5], g[7]);
-  butterfly(g[0], g[4]);
-  butterfly(g[1], g[5]);
-  butterfly(g[2], g[6]);
-  butterfly(g[3], g[7]);
+  for (unsigned j = 0; j < count; ++j) {
+    std::array<float, 8> g;
+    for (int k = 0; k < 8; ++k) {
+      g[k] = runs[k][j];
+    }
+    for (int half : {1, 2, 4}) {
+      for (int k = 0; k < 8; ++k) {
+        if ((k & half) == 0) {
+          butterfly(g[k], g[k + half]);
+        }
+      }
+    }
+    for (int k = 0; k < 8; ++k) {
+      runs[k][j] = g[k];
+    }
+  }
 }
 
 // Spreads a stereo pair over four rotated channel pairs.
@@ -118,37 +123,27 @@ Frame SpreadToChannels(float l, float r) {
   return x;
 }
 
-struct StereoPair {
-  float mLeft;
-  float mRight;
-};
-
-// Folds the channel pairs back to stereo with the inverse rotations.
-StereoPair FoldToStereo(const Frame& o) {
-  float a = o[0];
-  float b = o[1];
-  for (int k = 1; k <= 3; ++k) {
-    a += kSpreadCos[k - 1] * o[2 * k] - kSpreadSin[k - 1] * o[2 * k + 1];
-    b += kSpreadCos[k - 1] * o[2 * k + 1] + kSpreadSin[k - 1] * o[2 * k];
-  }
-  return {a, b};
-}
-
-// One frame through a line: advance, write, then read (crossfading to new lengths while fading).
-[[gnu::always_inline]] inline Frame PassLine(MultiChannelDelayLine& line, const Frame& in, bool fading, float progress) {
-  line.Advance();
-  line.Write(in);
-  return fading ? line.ReadCrossfaded(progress) : line.Read();
-}
-
-// A diffuser over a span, in place: each frame through the line, then optionally mixed.
-template <bool kFading, bool kMix>
-void Diffuse(MultiChannelDelayLine& line, Frame* frames, const float* progress, unsigned count) {
+// Folds the channel pairs of every frame of a span back to stereo with the inverse rotations,
+// in place: channels 0 and 1 become left and right.
+void FoldToStereo(MultiChannelDelayLine::Runs& o, unsigned count) {
   for (unsigned j = 0; j < count; ++j) {
-    frames[j] = PassLine(line, frames[j], kFading, progress[j]);
-    if constexpr (kMix) {
-      Hadamard8(frames[j]);
+    float a = o[0][j];
+    float b = o[1][j];
+    for (int k = 1; k <= 3; ++k) {
+      a += kSpreadCos[k - 1] * o[2 * k][j] - kSpreadSin[k - 1] * o[2 * k + 1][j];
+      b += kSpreadCos[k - 1] * o[2 * k + 1][j] + kSpreadSin[k - 1] * o[2 * k][j];
     }
+    o[0][j] = a;
+    o[1][j] = b;
+  }
+}
+
+// A diffuser over a span, in place: every frame through the line, then optionally mixed.
+template <bool kFading, bool kMix>
+void Diffuse(MultiChannelDelayLine& line, MultiChannelDelayLine::Runs& runs, const float* progress, unsigned count) {
+  line.PassRuns<kFading>(runs, progress, count);
+  if constexpr (kMix) {
+    Hadamard8(runs, count);
   }
 }
 
@@ -309,17 +304,17 @@ void MultiChannelReverb::RenderSpan(const float* inLeft, const float* inRight, f
   PrepareSpan<kFading>(inLeft, inRight, first, count);
 
   // Input diffusion: two lines, each followed by a Hadamard mix.
-  Diffuse<kFading, true>(mDiffuserA, scratch.mDiffused.data(), scratch.mProgress.data(), count);
-  Diffuse<kFading, true>(mDiffuserB, scratch.mDiffused.data(), scratch.mProgress.data(), count);
+  Diffuse<kFading, true>(mDiffuserA, scratch.mDiffused, scratch.mProgress.data(), count);
+  Diffuse<kFading, true>(mDiffuserB, scratch.mDiffused, scratch.mProgress.data(), count);
   RunFeedback<kFading>(count);
   AddEarlyReflections<kFading>(count);
   // Output diffusion of the late and early sum.
-  Diffuse<kFading, true>(mDiffuserC, scratch.mLate.data(), scratch.mProgress.data(), count);
-  Diffuse<kFading, false>(mDiffuserD, scratch.mLate.data(), scratch.mProgress.data(), count);
+  Diffuse<kFading, true>(mDiffuserC, scratch.mLate, scratch.mProgress.data(), count);
+  Diffuse<kFading, false>(mDiffuserD, scratch.mLate, scratch.mProgress.data(), count);
 
+  FoldToStereo(scratch.mLate, count);
   for (unsigned j = 0; j < count; ++j) {
-    const StereoPair folded = FoldToStereo(scratch.mLate[j]);
-    std::array<float, 2> sides = {folded.mLeft, folded.mRight};
+    std::array<float, 2> sides = {scratch.mLate[0][j], scratch.mLate[1][j]};
     mOutputHighPass.Process(sides);
     mOutputLowPass.Process(sides);
     const FrameGains& g = scratch.mGains[j];
@@ -350,7 +345,10 @@ void MultiChannelReverb::PrepareSpan(const float* inLeft, const float* inRight, 
     scratch.mProgress[j] = static_cast<float>(progress);
     const FrameGains g = kFading ? gainsAt(progress) : steady;
     scratch.mGains[j] = g;
-    scratch.mDiffused[j] = SpreadToChannels(g.mLate * inLeft[first + j], g.mLate * inRight[first + j]);
+    const Frame spread = SpreadToChannels(g.mLate * inLeft[first + j], g.mLate * inRight[first + j]);
+    for (int k = 0; k < 8; ++k) {
+      scratch.mDiffused[k][j] = spread[k];
+    }
 
     // Three raised cosines 120 degrees apart.
     scratch.mOffsets[j] = {depth * (0.5 + 0.5 * cosine), depth * (0.5 - 0.25 * cosine + kHalfSin120 * sine),
@@ -379,28 +377,30 @@ template <bool kFading> void MultiChannelReverb::RunFeedback(unsigned count) {
     mLowShelves.Process(f);
     mHighShelves.Process(f);
 
-    const Frame& diffused = scratch.mDiffused[j];
     const float loopGain = scratch.mGains[j].mLoop;
     Frame feedback;
     for (int k = 0; k < 8; ++k) {
       const int from = (k + kFeedbackChannelShift) & 7;
-      feedback[k] = loopGain * f[from] + diffused[from];
+      feedback[k] = loopGain * f[from] + scratch.mDiffused[from][j];
+      scratch.mLate[k][j] = f[k];
     }
     mFeedbackDelays.Advance();
     mFeedbackDelays.Write(feedback);
-    scratch.mLate[j] = f;
   }
 }
 
 template <bool kFading> void MultiChannelReverb::AddEarlyReflections(unsigned count) {
   SpanScratch& scratch = mScratch;
+  // The feedback network has taken the diffused input; the early delays now take it in place.
+  Diffuse<kFading, true>(mEarlyDelays, scratch.mDiffused, scratch.mProgress.data(), count);
+  // The gains side by side first, so each channel's sum steps several frames at once.
+  MultiChannelDelayLine::Run gains;
   for (unsigned j = 0; j < count; ++j) {
-    Frame e = PassLine(mEarlyDelays, scratch.mDiffused[j], kFading, scratch.mProgress[j]);
-    Hadamard8(e);
-    const float earlyGain = scratch.mGains[j].mEarly;
-    Frame& late = scratch.mLate[j];
-    for (int k = 0; k < 8; ++k) {
-      late[k] = late[k] + earlyGain * e[k];
+    gains[j] = scratch.mGains[j].mEarly;
+  }
+  for (int k = 0; k < 8; ++k) {
+    for (unsigned j = 0; j < count; ++j) {
+      scratch.mLate[k][j] = scratch.mLate[k][j] + gains[j] * scratch.mDiffused[k][j];
     }
   }
 }

@@ -108,13 +108,16 @@ private:
 
   // A span is rendered stage by stage, each stage over all of its frames before the next, so
   // each stage's loop keeps its own line and values at hand. What passes between the stages:
-  static constexpr unsigned kSpanFrames = 64;
+  // The eight channels are held channel by channel, so the diffusers copy runs and the mixes
+  // step many frames at once.
+  static constexpr unsigned kSpanFrames = MultiChannelDelayLine::kMaxRun;
+  using Runs = MultiChannelDelayLine::Runs;
   struct SpanScratch {
     std::array<float, kSpanFrames> mProgress;
     std::array<FrameGains, kSpanFrames> mGains;
     std::array<ModulationOffsets, kSpanFrames> mOffsets; // of the feedback reads
-    std::array<Frame, kSpanFrames> mDiffused;            // the input diffusers' output
-    std::array<Frame, kSpanFrames> mLate;                // the feedback network's output onward
+    Runs mDiffused; // the input diffusers' output, then the early reflections
+    Runs mLate;     // the feedback network's output onward
   };
 
   void StartBlock(const FadeSpan& span);
