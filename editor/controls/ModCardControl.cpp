@@ -3,21 +3,15 @@
 #include "core/OrvellePlugin.h"
 #include "editor/EditorColors.h"
 #include "editor/ModPanelLayout.h"
+#include "editor/controls/HoverState.h"
 
 namespace orvelle {
 
 void ModCardControl::OnMouseOver(float x, float y, const kit::IMouseMod&) {
-  const bool hover = GetRECT().Contains(x, y);
-  if (hover == mHover) return;
-  mHover = hover;
-  SetDirty(false);
+  SetHoverState(*this, mHover, GetRECT().Contains(x, y));
 }
 
-void ModCardControl::OnMouseOut() {
-  if (!mHover) return;
-  mHover = false;
-  SetDirty(false);
-}
+void ModCardControl::OnMouseOut() { SetHoverState(*this, mHover, false); }
 
 void ModCardControl::OnMouseWheel(float, float, const kit::IMouseMod&, float delta) {
   if (auto* plugin = dynamic_cast<OrvellePlugin*>(GetDelegate())) ScrollModPanel(*plugin, delta);

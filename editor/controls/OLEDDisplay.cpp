@@ -7,6 +7,7 @@
 #include "editor/EditorTypes.h"
 #include "editor/controls/DisabledLayer.h"
 #include "editor/controls/FitText.h"
+#include "editor/controls/HoverState.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/plugin/IParam.h"
 
@@ -126,15 +127,9 @@ void OLEDDisplay::OnMouseWheel(float, float, const kit::IMouseMod&, float delta)
 }
 
 void OLEDDisplay::OnMouseOver(float, float, const kit::IMouseMod&) {
-  if (!IsEnumerated() || mHover) return;
-  mHover = true;
-  SetDirty(false);
+  if (IsEnumerated()) SetHoverState(*this, mHover, true);
 }
 
-void OLEDDisplay::OnMouseOut() {
-  if (!mHover) return;
-  mHover = false;
-  SetDirty(false);
-}
+void OLEDDisplay::OnMouseOut() { SetHoverState(*this, mHover, false); }
 
 } // namespace orvelle

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/EditorTypes.h"
+#include "editor/controls/HoverState.h"
 #include "kit/graphics/IGraphics.h"
 #include "kit/plugin/IParam.h"
 
@@ -67,15 +68,9 @@ void ParamDropdown::OnPopupMenuSelection(kit::IPopupMenu* menu, int) {
 }
 
 void ParamDropdown::OnMouseOver(float, float, const kit::IMouseMod&) {
-  if (mHover) return;
-  mHover = true;
-  SetDirty(false);
+  SetHoverState(*this, mHover, true);
 }
 
-void ParamDropdown::OnMouseOut() {
-  if (!mHover) return;
-  mHover = false;
-  SetDirty(false);
-}
+void ParamDropdown::OnMouseOut() { SetHoverState(*this, mHover, false); }
 
 } // namespace orvelle
