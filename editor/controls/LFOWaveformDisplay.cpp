@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "core/modulation/ModCurve.h"
 #include "core/modulation/ModTypes.h"
@@ -32,6 +33,12 @@ const kit::IColor kCentreLine{48, 255, 255, 255};
 const kit::IColor kRangeLine{96, 170, 204, 255};
 const kit::IColor kFill{48, 85, 136, 204};
 const kit::IColor kPhaseDot{255, 170, 204, 255};
+// How far the marker line and its dot (radius 3) reach either side of the phase, with room for
+// their antialiased edges.
+constexpr float kMarkerReach = 4.f;
+constexpr float kCornerRadius = 8.f;
+// The corners' width with room for the joins where they meet the straight edges.
+constexpr float kCornerReach = kCornerRadius + 4.f;
 
 } // namespace
 
@@ -66,23 +73,91 @@ float LFOWaveformDisplay::ShapeValue(int shape, float p) const {
   }
 }
 
-void LFOWaveformDisplay::Draw(kit::IGraphics& g) {
-  const kit::IRECT& r = GetRECT();
+LFOWaveformDisplay::Frame LFOWaveformDisplay::Read() const {
+  Frame f;
+  f.shape = static_cast<int>(std::round(PreviewParamValue(*this, mShapeParam, 0.0)));
+  f.depth = static_cast<float>(PreviewParamValue(*this, mDepthParam, 1.0));
+  f.amount = static_cast<float>(PreviewParamValue(*this, mAmountParam, 0.0));
+  f.curve = static_cast<int>(std::round(PreviewParamValue(*this, mCurveParam, 0.0)));
+  f.bounds = GetRECT();
+  f.phase = Phase();
+  return f;
+}
+
+LFOWaveformDisplay::Inner LFOWaveformDisplay::InnerOf(const kit::IRECT& r) {
   const float x0 = r.L + 6.f, x1 = r.R - 6.f, y0 = r.T + 6.f, y1 = r.B - 6.f;
-  const float w = x1 - x0, cy = 0.5f * (y0 + y1), h = 0.5f * (y1 - y0);
-  const int shape = static_cast<int>(std::round(PreviewParamValue(*this, mShapeParam, 0.0)));
-  const auto depth = static_cast<float>(PreviewParamValue(*this, mDepthParam, 1.0));
-  const auto amount = static_cast<float>(PreviewParamValue(*this, mAmountParam, 0.0));
-  const int curve = static_cast<int>(std::round(PreviewParamValue(*this, mCurveParam, 0.0)));
-  const float p = Phase();
+  return {x0, x1, y0, y1, x1 - x0, 0.5f * (y0 + y1), 0.5f * (y1 - y0)};
+}
+
+kit::IRECT LFOWaveformDisplay::MarkerStrip(float p) const {
+  const kit::IRECT& r = GetRECT();
+  const Inner in = InnerOf(r);
+  const float xp = in.x0 + p * in.w;
+  return {xp - kMarkerReach, r.T, xp + kMarkerReach, r.B};
+}
+
+kit::IRECT LFOWaveformDisplay::GetDirtyRECT() {
+  mNext = Read();
+  mStrip = {};
+  const kit::IRECT& r = GetRECT();
+  // A redraw asked for (shown, moved), a changed curve or a picture still to keep redraws
+  // everything.
+  if (IControl::IsDirty() || !mShown || !mNext->SameCurve(*mShown) || (!mKeptFrame && mCanKeep)) return r;
+  const kit::IRECT before = MarkerStrip(mShown->phase);
+  const kit::IRECT now = MarkerStrip(mNext->phase);
+  const kit::IRECT both(std::max(r.L, std::floor(std::min(before.L, now.L))), r.T,
+                        std::min(r.R, std::ceil(std::max(before.R, now.R))), r.B);
+  if (!(both.W() > 0.f)) return r;  // a phase that is no number
+  // Without a kept picture the strip draws the frame, and cairo draws a rounded corner
+  // differently when the clip's edge passes through it: a strip that reaches into a corner then
+  // redraws the whole display, so the picture stays exactly that of a full drawing.
+  if (!mKeptFrame && !(both.L >= r.L + kCornerReach && both.R <= r.R - kCornerReach)) return r;
+  mStrip = both;
+  return both;
+}
+
+bool LFOWaveformDisplay::IsOpaqueIn(const kit::IRECT& area) {
+  const kit::IRECT& r = GetRECT();
+  return area.L >= r.L + kCornerRadius && area.R <= r.R - kCornerRadius && area.T >= r.T && area.B <= r.B;
+}
+
+void LFOWaveformDisplay::Draw(kit::IGraphics& g) {
+  Frame f = mNext ? *mNext : Read();
+  f.bounds = GetRECT();
+  mNext.reset();
+  const kit::IRECT strip = std::exchange(mStrip, kit::IRECT());
+  mShown = f;
+  const kit::IRECT& r = f.bounds;
+  const kit::IRECT clip = g.GetClipBounds();
+  // Only the strip this display asked for is being drawn, and the curve is the one kept: put
+  // the kept picture back there and draw the marker on it.
+  const bool onlyStrip = !strip.Empty() && clip.L >= strip.L && clip.R <= strip.R;
+  if (onlyStrip && mKeptFrame && mKeptFrame->SameCurve(f) && g.PastePixels(r, mKept)) {
+    DrawMarker(g, f);
+    return;
+  }
+  DrawCurve(g, f);
+  if (clip.L <= r.L && clip.T <= r.T && clip.R >= r.R && clip.B >= r.B) {
+    mCanKeep = g.CopyPixels(r, mKept);
+    mKeptFrame.reset();
+    if (mCanKeep) mKeptFrame = f;
+  } else if (!onlyStrip) {
+    mKeptFrame.reset();  // part of the display was redrawn for another control: keep nothing old
+  }
+  DrawMarker(g, f);
+}
+
+void LFOWaveformDisplay::DrawCurve(kit::IGraphics& g, const Frame& f) const {
+  const kit::IRECT& r = f.bounds;
+  const auto [x0, x1, y0, y1, w, cy, h] = InnerOf(r);
 
   // body, frame and centre line
-  g.FillRoundRect(kEditorColors.trackFill, r, 8.f);
-  g.DrawRoundRect(kFrame, r, 8.f, 0.8f);
+  g.FillRoundRect(kEditorColors.trackFill, r, kCornerRadius);
+  g.DrawRoundRect(kFrame, r, kCornerRadius, 0.8f);
   g.DrawLine(kCentreLine, x0, cy, x1, cy, 0.5f);
 
   // range the modulation can reach
-  const float e = std::fabs(amount) * (depth * h);
+  const float e = std::fabs(f.amount) * (f.depth * h);
   if (e > 1.f) {
     g.DrawDottedLine(kRangeLine, x0, cy - e, x1, cy - e, 0.75f, 3.f);
     g.DrawDottedLine(kRangeLine, x0, cy + e, x1, cy + e, 0.75f, 3.f);
@@ -93,10 +168,10 @@ void LFOWaveformDisplay::Draw(kit::IGraphics& g) {
   for (int i = 0; i <= kPreviewSegments; ++i) {
     const float t = static_cast<float>(i) * 0.0078125f;
     xs[static_cast<size_t>(i)] = t * w + x0;
-    ys[static_cast<size_t>(i)] = cy - ApplyModCurve(depth * ShapeValue(shape, t), curve, mSlot) * amount * h;
+    ys[static_cast<size_t>(i)] = cy - ApplyModCurve(f.depth * ShapeValue(f.shape, t), f.curve, mSlot) * f.amount * h;
   }
   // Each set of lines is one path stroked once: the same lines at a fraction of the cost of a
-  // stroke per line, which matters at 60 frames per second.
+  // stroke per line.
   g.PathClear();
   for (size_t i = 0; i < xs.size(); ++i) {
     g.PathMoveTo(xs[i], cy);
@@ -107,11 +182,13 @@ void LFOWaveformDisplay::Draw(kit::IGraphics& g) {
   g.PathMoveTo(xs[0], ys[0]);
   for (size_t i = 1; i < xs.size(); ++i) g.PathLineTo(xs[i], ys[i]);
   g.PathStroke(kEditorColors.sourceLFO, 1.5f);
+}
 
-  // live phase: marker line and dot
-  const float xp = x0 + p * w;
+void LFOWaveformDisplay::DrawMarker(kit::IGraphics& g, const Frame& f) const {
+  const auto [x0, x1, y0, y1, w, cy, h] = InnerOf(f.bounds);
+  const float xp = x0 + f.phase * w;
   g.DrawDottedLine(kRangeLine, xp, y0, xp, y1, 0.75f, 2.f);
-  const float yp = cy - ApplyModCurve(ShapeValue(shape, p) * depth, curve, mSlot) * amount * h;
+  const float yp = cy - ApplyModCurve(ShapeValue(f.shape, f.phase) * f.depth, f.curve, mSlot) * f.amount * h;
   g.FillCircle(kPhaseDot, xp, yp, 3.f);
 }
 

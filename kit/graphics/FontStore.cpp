@@ -123,10 +123,23 @@ bool FontStore::Load(const std::string& name, const void* data, size_t size) {
   font->descender = -extents.descender;
 
   mFonts.push_back(std::move(font));
+  mShaped.clear();
   return true;
 }
 
-bool FontStore::Shape(const std::string& name, float size, std::string_view utf8, ShapedText& out) const {
+const ShapedText* FontStore::Shape(const std::string& name, float size, std::string_view utf8) {
+  mKey.assign(name);
+  mKey.push_back('\0');
+  mKey.append(reinterpret_cast<const char*>(&size), sizeof size);
+  mKey.append(utf8);
+  if (auto it = mShaped.find(mKey); it != mShaped.end()) return &it->second;
+  ShapedText shaped;
+  if (!ShapeNew(name, size, utf8, shaped)) return nullptr;
+  if (mShaped.size() >= kMaxShapedTexts) mShaped.clear();
+  return &mShaped.emplace(mKey, std::move(shaped)).first->second;
+}
+
+bool FontStore::ShapeNew(const std::string& name, float size, std::string_view utf8, ShapedText& out) const {
   out = ShapedText{};
   const Font* primary = Find(name);
   if (!primary) return false;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -34,8 +35,10 @@ public:
   bool Load(const std::string& name, const void* data, size_t size);
   bool Has(const std::string& name) const;
   // Shapes utf8 (invalid bytes become U+FFFD) at size in the named font (the first loaded font
-  // when the name is unknown). False when no font is loaded.
-  bool Shape(const std::string& name, float size, std::string_view utf8, ShapedText& out) const;
+  // when the name is unknown). Null when no font is loaded. The result stays valid until the
+  // next call: the editor draws the same few texts at every frame, so each is shaped once and
+  // kept.
+  const ShapedText* Shape(const std::string& name, float size, std::string_view utf8);
 
   struct Font;
 
@@ -43,8 +46,14 @@ private:
   FontStore();
   ~FontStore() = delete;
   const Font* Find(const std::string& name) const;
+  bool ShapeNew(const std::string& name, float size, std::string_view utf8, ShapedText& out) const;
 
   std::vector<std::unique_ptr<Font>> mFonts;
+  // Shaped texts by font name, size and text; emptied when full or when a font arrives (which
+  // may supply glyphs that were missing).
+  static constexpr size_t kMaxShapedTexts = 512;
+  std::unordered_map<std::string, ShapedText> mShaped;
+  std::string mKey;  // the key being looked up, kept so a lookup allocates nothing
 };
 
 } // namespace kit

@@ -48,6 +48,12 @@ public:
   virtual void OnAttached() {}
   // Asked at every frame; true makes the context redraw the control.
   virtual bool IsDirty() { return mDirty; }
+  // Asked right after IsDirty said true: the part of the drawing rectangle to redraw. All of it,
+  // unless the control knows that only part of its picture changes.
+  virtual IRECT GetDirtyRECT() { return mRECT; }
+  // True when drawing paints every pixel of area (editor pixels) without letting anything under
+  // it show: the context then draws none of the controls under it there.
+  virtual bool IsOpaqueIn(const IRECT&) { return false; }
 
   // ---- Value
   int GetParamIdx() const { return mParamIdx; }

@@ -137,7 +137,7 @@ bool IGraphics::DrawIfDirty() {
     mDirtyRects.assign(1, GetBounds());
   } else {
     for (auto& control : mControls)
-      if (!control->IsHidden() && control->IsDirty()) mDirtyRects.push_back(control->GetRECT());
+      if (!control->IsHidden() && control->IsDirty()) mDirtyRects.push_back(control->GetDirtyRECT());
     if (mCornerResizer && mCornerResizer->IsDirty()) mDirtyRects.push_back(mCornerResizer->GetRECT());
   }
   std::erase_if(mDirtyRects, [](const IRECT& r) { return !(r.W() > 0.f && r.H() > 0.f); });
@@ -172,24 +172,52 @@ void IGraphics::DrawRegion() {
   cairo_set_source_rgb(mContext, 0.0, 0.0, 0.0);
   cairo_paint(mContext);
 
-  auto drawOne = [&](IControl& control) {
+  // A dirty rectangle that a control paints over entirely needs none of the controls under it.
+  mFirstToDraw.assign(mDirtyRects.size(), 0);
+  for (size_t k = 0; k < mDirtyRects.size() && !mAllDirty; ++k) {
+    const IRECT& r = mDirtyRects[k];
+    for (size_t i = mControls.size(); i-- > 0;) {
+      IControl& control = *mControls[i];
+      const IRECT& c = control.GetRECT();
+      if (!control.IsHidden() && c.L <= r.L && c.T <= r.T && c.R >= r.R && c.B >= r.B && control.IsOpaqueIn(r)) {
+        mFirstToDraw[k] = i;
+        break;
+      }
+    }
+  }
+
+  auto drawOne = [&](IControl& control, size_t index) {
     const IRECT& rect = control.GetRECT();
-    if (std::none_of(mDirtyRects.begin(), mDirtyRects.end(), [&](const IRECT& r) { return r.Intersects(rect); }))
-      return;
+    mClipBoxes.clear();
+    bool everyBox = true;
+    for (size_t k = 0; k < mDirtyRects.size(); ++k) {
+      const IRECT& r = mDirtyRects[k];
+      if (!r.Intersects(rect)) continue;
+      if (index < mFirstToDraw[k]) {
+        everyBox = false;
+        continue;
+      }
+      mClipBoxes.emplace_back(std::max(r.L, rect.L), std::max(r.T, rect.T), std::min(r.R, rect.R), std::min(r.B, rect.B));
+    }
+    if (mClipBoxes.empty()) return;
     cairo_save(mContext);
-    cairo_rectangle(mContext, rect.L, rect.T, rect.W(), rect.H());
+    if (everyBox) {
+      cairo_rectangle(mContext, rect.L, rect.T, rect.W(), rect.H());
+    } else {
+      for (const IRECT& box : mClipBoxes) cairo_rectangle(mContext, box.L, box.T, box.W(), box.H());
+    }
     cairo_clip(mContext);
     cairo_new_path(mContext);
     control.Draw(*this);
     while (mLayerDepth > 0) EndLayer(1.f);  // a layer the control left open
     cairo_restore(mContext);
   };
-  for (auto& control : mControls) {
-    if (!control->IsHidden()) drawOne(*control);
-    control->SetClean();
+  for (size_t i = 0; i < mControls.size(); ++i) {
+    if (!mControls[i]->IsHidden()) drawOne(*mControls[i], i);
+    mControls[i]->SetClean();
   }
   if (mCornerResizer) {
-    drawOne(*mCornerResizer);
+    drawOne(*mCornerResizer, mControls.size());
     mCornerResizer->SetClean();
   }
   cairo_destroy(mContext);
@@ -207,6 +235,55 @@ IGraphics::PixelBox IGraphics::ToPixelBox(const IRECT& r) const {
   const int h = cairo_image_surface_get_height(mSurface);
   auto px = [s](float v, int limit) { return std::clamp(static_cast<int>(std::lround(v * s)), 0, limit); };
   return {px(r.L, w), px(r.T, h), px(r.R, w), px(r.B, h)};
+}
+
+bool IGraphics::WholePixelBox(const IRECT& r, PixelBox& box) const {
+  const double s = static_cast<double>(mDrawScale) * mScreenScale;
+  const double edges[4] = {r.L * s, r.T * s, r.R * s, r.B * s};
+  for (double e : edges)
+    if (!(std::fabs(e - std::round(e)) < 1e-3)) return false;
+  box = ToPixelBox(r);
+  return box.x0 == std::lround(edges[0]) && box.y0 == std::lround(edges[1]) && box.x1 == std::lround(edges[2]) &&
+         box.y1 == std::lround(edges[3]) && box.x0 < box.x1 && box.y0 < box.y1;
+}
+
+bool IGraphics::CopyPixels(const IRECT& r, std::vector<uint32_t>& pixels) {
+  PixelBox b{};
+  if (!mContext || mLayerDepth > 0 || !WholePixelBox(r, b)) return false;
+  const bool reached = std::any_of(mClipBoxes.begin(), mClipBoxes.end(), [&](const IRECT& c) {
+    return c.L <= r.L && c.T <= r.T && c.R >= r.R && c.B >= r.B;
+  });
+  if (!reached) return false;
+  cairo_surface_flush(mSurface);
+  const unsigned char* data = cairo_image_surface_get_data(mSurface);
+  const int stride = cairo_image_surface_get_stride(mSurface);
+  const int w = b.x1 - b.x0;
+  pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(b.y1 - b.y0));
+  uint32_t* out = pixels.data();
+  for (int y = b.y0; y < b.y1; ++y, out += w)
+    std::memcpy(out, data + static_cast<ptrdiff_t>(y) * stride + b.x0 * 4, static_cast<size_t>(w) * 4);
+  return true;
+}
+
+bool IGraphics::PastePixels(const IRECT& r, const std::vector<uint32_t>& pixels) {
+  PixelBox b{};
+  if (!mContext || mLayerDepth > 0 || !WholePixelBox(r, b)) return false;
+  const int w = b.x1 - b.x0;
+  if (pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(b.y1 - b.y0)) return false;
+  cairo_surface_flush(mSurface);
+  unsigned char* data = cairo_image_surface_get_data(mSurface);
+  const int stride = cairo_image_surface_get_stride(mSurface);
+  // The clip boxes lie on whole pixels (dirty rectangles are widened to them, r lies on them).
+  for (const IRECT& c : mClipBoxes) {
+    const PixelBox p = ToPixelBox(IRECT(std::max(c.L, r.L), std::max(c.T, r.T), std::min(c.R, r.R), std::min(c.B, r.B)));
+    if (p.x0 >= p.x1 || p.y0 >= p.y1) continue;
+    for (int y = p.y0; y < p.y1; ++y)
+      std::memcpy(data + static_cast<ptrdiff_t>(y) * stride + p.x0 * 4,
+                  pixels.data() + static_cast<size_t>(y - b.y0) * static_cast<size_t>(w) + (p.x0 - b.x0),
+                  static_cast<size_t>(p.x1 - p.x0) * 4);
+    cairo_surface_mark_dirty_rectangle(mSurface, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+  }
+  return true;
 }
 
 void IGraphics::SavePixels() {
@@ -519,19 +596,25 @@ void IGraphics::OnMidiMsgFromDelegate(const IMidiMsg& msg) {
 
 // ---- Drawing operations
 
+bool IGraphics::Visible(const IRECT& r, float reach) const {
+  // Cairo draws a rectangle with swapped sides as well.
+  const IRECT n = IRECT(std::min(r.L, r.R), std::min(r.T, r.B), std::max(r.L, r.R), std::max(r.T, r.B)).GetPadded(reach);
+  return std::any_of(mClipBoxes.begin(), mClipBoxes.end(), [&](const IRECT& box) { return box.Intersects(n); });
+}
+
 void IGraphics::SetColor(const IColor& c) {
   cairo_set_source_rgba(mContext, c.R / 255.0, c.G / 255.0, c.B / 255.0, std::clamp(c.A, 0, 255) / 255.0);
 }
 
 void IGraphics::FillRect(const IColor& color, const IRECT& rect) {
-  if (!mContext) return;
+  if (!mContext || !Visible(rect, 1.f)) return;
   SetColor(color);
   cairo_rectangle(mContext, rect.L, rect.T, rect.W(), rect.H());
   cairo_fill(mContext);
 }
 
 void IGraphics::DrawRect(const IColor& color, const IRECT& rect, float thickness) {
-  if (!mContext) return;
+  if (!mContext || !Visible(rect, thickness + 1.f)) return;
   SetColor(color);
   cairo_set_line_width(mContext, thickness);
   cairo_rectangle(mContext, rect.L, rect.T, rect.W(), rect.H());
@@ -539,14 +622,14 @@ void IGraphics::DrawRect(const IColor& color, const IRECT& rect, float thickness
 }
 
 void IGraphics::FillRoundRect(const IColor& color, const IRECT& rect, float radius) {
-  if (!mContext) return;
+  if (!mContext || !Visible(rect, 1.f)) return;
   SetColor(color);
   RoundRectPath(mContext, rect, radius);
   cairo_fill(mContext);
 }
 
 void IGraphics::DrawRoundRect(const IColor& color, const IRECT& rect, float radius, float thickness) {
-  if (!mContext) return;
+  if (!mContext || !Visible(rect, thickness + 1.f)) return;
   SetColor(color);
   cairo_set_line_width(mContext, thickness);
   RoundRectPath(mContext, rect, radius);
@@ -554,7 +637,7 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& rect, float radi
 }
 
 void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r) {
-  if (!mContext || !(r > 0.f)) return;
+  if (!mContext || !(r > 0.f) || !Visible(IRECT(cx, cy, cx, cy), r + 1.f)) return;
   SetColor(color);
   cairo_new_sub_path(mContext);
   cairo_arc(mContext, cx, cy, r, 0.0, 2.0 * std::numbers::pi);
@@ -562,7 +645,7 @@ void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r) {
 }
 
 void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, float thickness) {
-  if (!mContext || !(r > 0.f)) return;
+  if (!mContext || !(r > 0.f) || !Visible(IRECT(cx, cy, cx, cy), r + thickness + 1.f)) return;
   SetColor(color);
   cairo_set_line_width(mContext, thickness);
   cairo_new_sub_path(mContext);
@@ -571,7 +654,7 @@ void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, flo
 }
 
 void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness) {
-  if (!mContext) return;
+  if (!mContext || !Visible(IRECT(x1, y1, x2, y2), thickness + 1.f)) return;
   SetColor(color);
   cairo_set_line_width(mContext, thickness);
   cairo_move_to(mContext, x1, y1);
@@ -581,7 +664,7 @@ void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, floa
 
 void IGraphics::DrawDottedLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness,
                                float dashLength) {
-  if (!mContext) return;
+  if (!mContext || !Visible(IRECT(x1, y1, x2, y2), thickness + 1.f)) return;
   const double dash = std::max(static_cast<double>(dashLength), 0.5);
   cairo_save(mContext);
   cairo_set_dash(mContext, &dash, 1, 0.0);
@@ -590,7 +673,8 @@ void IGraphics::DrawDottedLine(const IColor& color, float x1, float y1, float x2
 }
 
 void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3) {
-  if (!mContext) return;
+  const IRECT box(std::min({x1, x2, x3}), std::min({y1, y2, y3}), std::max({x1, x2, x3}), std::max({y1, y2, y3}));
+  if (!mContext || !Visible(box, 1.f)) return;
   SetColor(color);
   cairo_move_to(mContext, x1, y1);
   cairo_line_to(mContext, x2, y2);
@@ -630,16 +714,20 @@ void IGraphics::PathFill(const IColor& color) {
 
 void IGraphics::DrawText(const IText& text, std::string_view str, const IRECT& bounds) {
   if (!mContext || str.empty() || !(text.mSize > 0.f)) return;
-  ShapedText shaped;
-  if (!FontStore::Instance().Shape(text.mFont, text.mSize, str, shaped)) return;
+  const ShapedText* shaped = FontStore::Instance().Shape(text.mFont, text.mSize, str);
+  if (!shaped) return;
   double x = 0.0;
   double y = 0.0;
-  PlaceText(text, shaped, bounds, x, y);
+  PlaceText(text, *shaped, bounds, x, y);
+  // Glyphs may reach past the advance and the font's ascent: allow an em around them.
+  const IRECT ink(static_cast<float>(x), static_cast<float>(y - shaped->ascent), static_cast<float>(x + shaped->width),
+                  static_cast<float>(y + shaped->descent));
+  if (!Visible(ink, text.mSize)) return;
   SetColor(text.mColor);
   cairo_set_font_options(mContext, TextOptions());
   cairo_set_font_size(mContext, text.mSize);
   std::vector<cairo_glyph_t> glyphs;
-  for (const ShapedText::Run& run : shaped.runs) {
+  for (const ShapedText::Run& run : shaped->runs) {
     glyphs = run.glyphs;
     for (cairo_glyph_t& g : glyphs) {
       g.x += x;
@@ -651,17 +739,24 @@ void IGraphics::DrawText(const IText& text, std::string_view str, const IRECT& b
 }
 
 float IGraphics::MeasureText(const IText& text, std::string_view str, IRECT& bounds) const {
-  ShapedText shaped;
-  if (!FontStore::Instance().Shape(text.mFont, text.mSize, str, shaped)) {
+  const ShapedText* shaped = FontStore::Instance().Shape(text.mFont, text.mSize, str);
+  if (!shaped) {
     bounds = IRECT(bounds.L, bounds.T, bounds.L, bounds.T);
     return 0.f;
   }
   double x = 0.0;
   double y = 0.0;
-  PlaceText(text, shaped, bounds, x, y);
-  bounds = IRECT(static_cast<float>(x), static_cast<float>(y - shaped.ascent),
-                 static_cast<float>(x + shaped.width), static_cast<float>(y + shaped.descent));
-  return static_cast<float>(shaped.width);
+  PlaceText(text, *shaped, bounds, x, y);
+  bounds = IRECT(static_cast<float>(x), static_cast<float>(y - shaped->ascent),
+                 static_cast<float>(x + shaped->width), static_cast<float>(y + shaped->descent));
+  return static_cast<float>(shaped->width);
+}
+
+IRECT IGraphics::GetClipBounds() const {
+  if (!mContext) return {};
+  double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+  cairo_clip_extents(mContext, &x1, &y1, &x2, &y2);
+  return {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2)};
 }
 
 void IGraphics::StartLayer(const IRECT& rect) {

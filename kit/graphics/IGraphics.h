@@ -169,6 +169,17 @@ public:
   void DrawText(const IText& text, std::string_view str, const IRECT& bounds);
   // The width of str in text's font and size; bounds becomes the box DrawText would fill.
   float MeasureText(const IText& text, std::string_view str, IRECT& bounds) const;
+  // The box the drawing under way can change (editor pixels), empty outside drawing.
+  IRECT GetClipBounds() const;
+  // For a control whose picture changes in a small part: it keeps the rest of its picture once
+  // drawn, and later puts it back instead of drawing it again. Copies the pixels of r as drawn
+  // so far; false, with pixels untouched, when r does not lie on whole device pixels, when the
+  // drawing under way does not reach all of r (the copy would hold old pixels), or in a layer.
+  bool CopyPixels(const IRECT& r, std::vector<uint32_t>& pixels);
+  // Puts pixels copied from r back where the drawing under way reaches, exactly as they were.
+  // False when they do not fit r (the scale changed), r does not lie on whole device pixels, or
+  // in a layer.
+  bool PastePixels(const IRECT& r, const std::vector<uint32_t>& pixels);
   // Everything drawn between the two is composited onto the editor at the opacity (0..1).
   void StartLayer(const IRECT& rect);
   void EndLayer(float opacity);
@@ -188,12 +199,17 @@ private:
     int x0, y0, x1, y1;
   };
   PixelBox ToPixelBox(const IRECT& editorRect) const;
+  // r's device pixels when r lies on whole ones within the surface.
+  bool WholePixelBox(const IRECT& r, PixelBox& box) const;
   void SavePixels();  // of mDirtyBoxes, into mPixelsBefore
   // Adds to mUpdatedAreas the part of each dirty box whose pixels differ from the saved ones.
   void CollectChangedAreas();
   float ToEditor(float windowCoord) const { return windowCoord / mDrawScale; }
   IControl* ControlAt(float x, float y) const;  // editor pixels; skips hidden, disabled, ignoring
   void SetColor(const IColor& color);
+  // Whether anything drawn within reach of r can show: it meets one of the boxes the control
+  // being drawn may change. Operations wholly outside them are skipped; they would draw nothing.
+  bool Visible(const IRECT& r, float reach) const;
   void UpdateMouseOver(IControl* control, float x, float y, const IMouseMod& mod);
   using PressHandler = void (IControl::*)(float, float, const IMouseMod&);
   // A press or the second press of a double click: ends a held press, then starts this one.
@@ -219,6 +235,8 @@ private:
   static constexpr size_t kMaxDirtyRects = 64;
   std::vector<IRECT> mDirtyRects;
   std::vector<IRECT> mUpdatedAreas;
+  std::vector<IRECT> mClipBoxes;  // the dirty rectangles within the control being drawn
+  std::vector<size_t> mFirstToDraw;  // per dirty rectangle, the first control that draws in it
   std::vector<PixelBox> mDirtyBoxes;
   std::vector<uint32_t> mPixelsBefore;  // the dirty boxes' pixels before a redraw, row by row
   double mNowMs = 0.0;

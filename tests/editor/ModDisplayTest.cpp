@@ -2,6 +2,8 @@
 // by hand from the drawing rules, and the drawn phase dot and sustain line on a card.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/modulation/ModTypes.h"
 #include "editor/EditorColors.h"
 #include "editor/controls/EnvelopeDisplay.h"
@@ -109,6 +111,79 @@ TEST_F(ModViewFixture, ThePhaseDotSitsOnTheCurvedPreviewAtTheLivePhase) {
     plugin.mLFOPhases[0].store(row.phase);
     g->DrawIfDirty();
     EXPECT_EQ(Pixel(row.px, row.py), dot);
+  }
+}
+
+// The surface's bytes, to compare two drawings of the editor.
+std::vector<unsigned char> SurfaceBytes(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  return {data, data + static_cast<ptrdiff_t>(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s)};
+}
+
+TEST_F(ModViewFixture, AMovingMarkerRedrawsItsStripAndLeavesThePictureOfAFullDrawing) {
+  SetFromHost(kMod1Source, kModSourceLFO);
+  SetFromHost(ModSlotParam(1, kModSlotSource), kModSourceLFO);  // slot 2's preview lies at (724, 462, 854, 527)
+  SetFromHost(kMod1Amount, 0.7);
+  SetFromHost(ModSlotParam(1, kModSlotAmount), -1.0);
+  SetFromHost(ModSlotParam(1, kModSlotLFOShape), kLFOSampleHold);
+  struct Row {
+    const char* label;
+    float phase1, phase2;
+    int param = -1;  // a setting changed before the frame, or none
+    double value = 0;
+    bool whole = false;  // slot 1's preview redraws all of itself
+  };
+  // Slot 1's preview: (724, 212, 854, 277); the marker lies at x = 730 + 118 p.
+  const Row rows[] = {
+      {"first frame", 0.1f, 0.6f, -1, 0, true},
+      {"a small step", 0.12f, 0.63f},
+      {"no step", 0.12f, 0.63f},
+      {"a long step", 0.7f, 0.9f},
+      {"the phase wraps", 0.02f, 0.05f},
+      {"at the left end", 0.f, 0.08f},
+      {"at the right end", 1.f, 0.95f},
+      {"the amount changes", 0.05f, 0.08f, kMod1Amount, -0.4, true},
+      {"the shape changes", 0.3f, 0.1f, kMod1LFOShape, kLFOSquare, true},
+      {"the curve changes", 0.31f, 0.11f, kMod1Curve, kCurveThreshold, true},
+      {"the depth changes", 0.33f, 0.13f, kMod1LFODepth, 0.5, true},
+      {"only the marker again", 0.36f, 0.99f},
+      {"up to the square's step", 0.48f, 0.4f},
+      {"across it", 0.53f, 0.42f},
+  };
+  auto* preview = g->GetControl(plugin.mModPanelControlIdx + 1 + 9);  // slot 1's tenth control
+  // At 1.5 times the display lies between device pixels and is drawn without a kept picture.
+  for (const float scale : {1.f, 1.5f}) {
+    g->Resize(900, 640, scale);
+    double now = 0.0;
+    float phase1 = 0.f;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ": " << row.label);
+      if (row.param >= 0) SetFromHost(row.param, row.value);
+      plugin.mLFOPhases[0].store(row.phase1);
+      plugin.mLFOPhases[1].store(row.phase2);
+      const kit::IRECT redrawn = preview->GetDirtyRECT();
+      if (row.whole) {
+        EXPECT_EQ(redrawn, preview->GetRECT());
+      } else if (scale == 1.f) {
+        // The strip from the old to the new marker, each with its dot (radius 3).
+        const float from = 730.f + 118.f * std::min(phase1, row.phase1);
+        const float to = 730.f + 118.f * std::max(phase1, row.phase1);
+        EXPECT_LE(redrawn.L, std::max(from - 3.f, 724.f));
+        EXPECT_GE(redrawn.R, std::min(to + 3.f, 854.f));
+        EXPECT_LE(redrawn.W(), to - from + 10.f);
+      }
+      phase1 = row.phase1;
+      g->OnFrameTick(now += 1000.0 / 60.0);
+      const std::vector<unsigned char> framed = SurfaceBytes(g->GetSurface());
+      g->DrawAll();
+      EXPECT_TRUE(framed == SurfaceBytes(g->GetSurface())) << "the frame differs from a drawing of everything";
+    }
+    // Back to the first settings for the next scale.
+    SetFromHost(kMod1Amount, 0.7);
+    SetFromHost(kMod1LFOShape, kLFOSine);
+    SetFromHost(kMod1Curve, kCurveLinear);
+    SetFromHost(kMod1LFODepth, 1.0);
   }
 }
 

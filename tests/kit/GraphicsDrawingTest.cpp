@@ -66,6 +66,96 @@ TEST_F(DrawFixture, OnlyDirtyControlsAndWhatLiesUnderThemAreRedrawn) {
   EXPECT_EQ(PixelAt(g, 35, 35), kRed);
 }
 
+// Redrawn at every frame, but only in the part it names, which it may paint over entirely.
+class PartControl : public kit::IControl {
+public:
+  PartControl(const IRECT& r, const IRECT& part, bool opaque) : IControl(r), mPart(part), mOpaque(opaque) {}
+  void Draw(kit::IGraphics& g) override { g.FillRect(color, GetRECT()); }
+  bool IsDirty() override { return true; }
+  IRECT GetDirtyRECT() override { return mPart; }
+  bool IsOpaqueIn(const IRECT& a) override {
+    return mOpaque && a.L >= mPart.L && a.T >= mPart.T && a.R <= mPart.R && a.B <= mPart.B;
+  }
+  IColor color = kRed;
+
+private:
+  IRECT mPart;
+  bool mOpaque;
+};
+
+TEST_F(DrawFixture, APartlyDirtyControlRedrawsItsPartAndHidesWhatItPaintsOver) {
+  for (const bool opaque : {false, true}) {
+    SCOPED_TRACE(opaque ? "paints its part over" : "lets what lies under it show");
+    kit::IGraphics gr{delegate, 100, 100};
+    auto* under = static_cast<ProbeControl*>(gr.AttachControl(new ProbeControl({0, 0, 100, 100}, -1, kBlue)));
+    auto* part = static_cast<PartControl*>(gr.AttachControl(new PartControl({10, 10, 90, 90}, {40, 40, 50, 60}, opaque)));
+    gr.DrawAll();
+    const int underDraws = under->draws;
+    part->color = IColor(255, 0, 200, 0);
+    EXPECT_TRUE(gr.DrawIfDirty());
+    EXPECT_EQ(under->draws, opaque ? underDraws : underDraws + 1);
+    EXPECT_EQ(PixelAt(gr, 45, 50), part->color) << "the part";
+    EXPECT_EQ(PixelAt(gr, 35, 50), kRed) << "the rest keeps its last drawing";
+    EXPECT_EQ(gr.GetUpdatedAreas(), std::vector<IRECT>{IRECT(40, 40, 50, 60)});
+  }
+}
+
+// Keeps its picture once drawn and puts it back instead of drawing it again, as the test says.
+TEST_F(DrawFixture, KeptPixelsComeBackExactlyWhereTheDrawingReaches) {
+  std::vector<uint32_t> kept;
+  std::function<void(kit::IGraphics&, const IRECT&)> step;
+  auto* keeper = Shape({10, 10, 30, 30}, [&](kit::IGraphics& gr, const IRECT& r) { step(gr, r); });
+  auto redraw = [&](auto&& action) {
+    step = action;
+    keeper->SetDirty(false);
+    g.DrawIfDirty();
+  };
+  bool done = false;
+  redraw([&](kit::IGraphics& gr, const IRECT& r) {
+    gr.FillCircle(kRed, 20.f, 20.f, 7.3f);  // antialiased edges: exactness shows there
+    done = gr.CopyPixels(r, kept);
+  });
+  ASSERT_TRUE(done) << "a full drawing of the rectangle can be kept";
+  const IColor edge = PixelAt(g, 12, 20);
+  ASSERT_GT(edge.R, kBlue.R) << "partly covered";
+  ASSERT_LT(edge.R, kRed.R);
+  redraw([&](kit::IGraphics& gr, const IRECT& r) {
+    gr.FillRect(kit::IColor(255, 0, 200, 0), r);
+    done = gr.PastePixels(r, kept);
+  });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(PixelAt(g, 20, 20), kRed);
+  EXPECT_EQ(PixelAt(g, 12, 20), edge);
+  EXPECT_EQ(PixelAt(g, 11, 11), kBlue) << "what lay under it came back too";
+
+  struct Row {
+    const char* label;
+    std::function<bool(kit::IGraphics&, const IRECT&)> attempt;
+  };
+  const Row refused[] = {
+      {"a rectangle between pixels", [&](kit::IGraphics& gr, const IRECT&) { return gr.CopyPixels({10.5f, 10, 30, 30}, kept); }},
+      {"pixels of another size", [&](kit::IGraphics& gr, const IRECT&) { return gr.PastePixels({10, 10, 20, 20}, kept); }},
+      {"inside a layer", [&](kit::IGraphics& gr, const IRECT& r) {
+         gr.StartLayer(r);
+         const bool ok = gr.CopyPixels(r, kept);
+         gr.EndLayer(1.f);
+         return ok;
+       }},
+  };
+  for (const Row& row : refused) {
+    SCOPED_TRACE(row.label);
+    done = true;
+    redraw([&](kit::IGraphics& gr, const IRECT& r) { done = row.attempt(gr, r); });
+    EXPECT_FALSE(done);
+  }
+  // Only part of the rectangle is being drawn: a copy would hold old pixels elsewhere.
+  step = [&](kit::IGraphics& gr, const IRECT& r) { done = gr.CopyPixels(r, kept); };
+  done = true;
+  g.SetRegionDirty({12, 12, 14, 14});
+  g.DrawIfDirty();
+  EXPECT_FALSE(done);
+}
+
 TEST(GraphicsUpdatedAreas, OnlyVisibleChangesAreReportedInWindowPixels) {
   struct Row {
     const char* label;

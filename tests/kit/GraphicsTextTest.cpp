@@ -29,6 +29,12 @@ private:
 };
 
 struct TextFixture : ::testing::Test {
+  // A copy of the shaped text, which the store keeps valid only until its next call.
+  static bool Shape(const char* font, float size, std::string_view str, kit::ShapedText& out) {
+    const kit::ShapedText* shaped = kit::FontStore::Instance().Shape(font, size, str);
+    if (shaped) out = *shaped;
+    return shaped != nullptr;
+  }
   RecordingDelegate delegate;
   kit::IGraphics g{delegate, 300, 60};
   void SetUp() override {
@@ -102,8 +108,8 @@ TEST_F(TextFixture, MonospaceAdvancesAreEqualAndScaleWithSize) {
 
 TEST_F(TextFixture, GlyphsMissingFromOneFontComeFromTheOther) {
   kit::ShapedText arrow, mono;
-  ASSERT_TRUE(kit::FontStore::Instance().Shape("Roboto-Regular", 16.f, "a\xE2\x86\x92" "b", arrow));
-  ASSERT_TRUE(kit::FontStore::Instance().Shape("JetBrainsMono-Regular", 16.f, "x", mono));
+  ASSERT_TRUE(Shape("Roboto-Regular", 16.f, "a\xE2\x86\x92" "b", arrow));
+  ASSERT_TRUE(Shape("JetBrainsMono-Regular", 16.f, "x", mono));
   ASSERT_EQ(arrow.runs.size(), 3u) << "Roboto, the fallback for the arrow, Roboto again";
   EXPECT_EQ(arrow.runs[1].face, mono.runs[0].face);
   EXPECT_NE(arrow.runs[0].face, mono.runs[0].face);
@@ -113,12 +119,12 @@ TEST_F(TextFixture, GlyphsMissingFromOneFontComeFromTheOther) {
 
 TEST_F(TextFixture, UnknownFontsAndBrokenUtf8StillUseTheEmbeddedFonts) {
   kit::ShapedText unknown, roboto, broken;
-  ASSERT_TRUE(kit::FontStore::Instance().Shape("Some System Font", 12.f, "Orvelle", unknown));
-  ASSERT_TRUE(kit::FontStore::Instance().Shape("Roboto-Regular", 12.f, "Orvelle", roboto));
+  ASSERT_TRUE(Shape("Some System Font", 12.f, "Orvelle", unknown));
+  ASSERT_TRUE(Shape("Roboto-Regular", 12.f, "Orvelle", roboto));
   EXPECT_EQ(unknown.runs[0].face, roboto.runs[0].face);
   EXPECT_DOUBLE_EQ(unknown.width, roboto.width);
   // Truncated and stray continuation bytes become replacement characters, one per byte.
-  ASSERT_TRUE(kit::FontStore::Instance().Shape("JetBrainsMono-Regular", 12.f, "a\xE2\x86" "z\x80", broken));
+  ASSERT_TRUE(Shape("JetBrainsMono-Regular", 12.f, "a\xE2\x86" "z\x80", broken));
   size_t glyphs = 0;
   for (const auto& run : broken.runs) glyphs += run.glyphs.size();
   EXPECT_EQ(glyphs, 5u);
