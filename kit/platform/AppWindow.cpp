@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #ifdef GDK_WINDOWING_X11
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #endif
 
@@ -120,6 +121,7 @@ AppWindow::AppWindow(const std::string& title, const std::vector<MenuBarMenu>& m
   g_signal_connect(mArea, "key-release-event", G_CALLBACK(OnKeyRelease), this);
   g_signal_connect(mArea, "size-allocate", G_CALLBACK(OnAllocate), this);
   g_signal_connect(mArea, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
+  g_signal_connect(mWindow, "unrealize", G_CALLBACK(OnWindowUnrealized), this);
   g_signal_connect(mWindow, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(mWindow, "focus-out-event", G_CALLBACK(OnFocusOut), this);
   mTickId = gtk_widget_add_tick_callback(mArea, OnTick, this, nullptr);
@@ -132,6 +134,8 @@ void AppWindow::Destroy() {
   if (mWindow == nullptr)
     return;
   mGraphics = nullptr;
+  DropWindowSurface();
+  ForgetFrameClock();
   gtk_widget_remove_tick_callback(mArea, mTickId);
   g_signal_handlers_disconnect_by_data(mArea, this);
   g_signal_handlers_disconnect_by_data(mWindow, this);
@@ -213,23 +217,38 @@ void AppWindow::Present() {
   gtk_window_present_with_time(GTK_WINDOW(mWindow), time);
 }
 
-gboolean AppWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+gboolean AppWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
   // The surface is kept current by the frame tick; a draw only copies the invalid part of it
-  // (GTK has clipped cr to that).
+  // (GTK has clipped cr to that). What the editor does not cover is black.
+  const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+  int covered = 0, coveredHeight = 0;
+  if (w->mGraphics != nullptr) {
+    covered = w->mGraphics->WindowWidth();
+    coveredHeight = w->mGraphics->WindowHeight();
+  }
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_rectangle(cr, covered, 0, std::max(width - covered, 0), height);
+  cairo_rectangle(cr, 0, coveredHeight, std::min(covered, width), std::max(height - coveredHeight, 0));
+  cairo_fill(cr);
   if (w->mGraphics == nullptr)
     return TRUE;
+  // The surface is in device pixels; paint it one device pixel per device pixel, through the
+  // pattern's matrix (changing the surface's own scale would count as drawing into it). It is
+  // opaque, so it replaces what lies under it.
   cairo_surface_t* surface = w->mGraphics->GetSurface();
-  // The surface is in device pixels; paint it one device pixel per device pixel.
   double sx = 1.0, sy = 1.0;
   cairo_surface_get_device_scale(surface, &sx, &sy);
   const double screen = w->mGraphics->GetScreenScale();
-  cairo_surface_set_device_scale(surface, screen, screen);
-  cairo_set_source_surface(cr, surface, 0, 0);
-  cairo_paint(cr);
-  cairo_surface_set_device_scale(surface, sx, sy);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  cairo_matrix_t matrix;
+  cairo_matrix_init_scale(&matrix, screen / sx, screen / sy);
+  cairo_pattern_set_matrix(pattern, &matrix);
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_rectangle(cr, 0, 0, std::min(covered, width), std::min(coveredHeight, height));
+  cairo_fill(cr);
   return TRUE;
 }
 
@@ -359,14 +378,108 @@ void AppWindow::OnScaleChanged(GObject*, GParamSpec*, gpointer self) {
 
 gboolean AppWindow::OnTick(GtkWidget* widget, GdkFrameClock* clock, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
-  if (w->mGraphics != nullptr &&
-      w->mGraphics->OnFrameTick(static_cast<double>(gdk_frame_clock_get_frame_time(clock)) / 1000.0)) {
-    // Repaint only what changed: most frames redraw a control that looks the same.
-    for (const IRECT& r : w->mGraphics->GetUpdatedAreas())
+  if (w->mGraphics == nullptr ||
+      !w->mGraphics->OnFrameTick(static_cast<double>(gdk_frame_clock_get_frame_time(clock)) / 1000.0))
+    return G_SOURCE_CONTINUE;
+  // Repaint only what changed: most frames redraw a control that looks the same.
+  const std::vector<IRECT>& areas = w->mGraphics->GetUpdatedAreas();
+  if (w->CanPaintDirectly()) {
+    // Painted once this frame's layout is done (the drawing area must have its size).
+    w->WatchFrameClock(clock);
+    w->mToPaint.insert(w->mToPaint.end(), areas.begin(), areas.end());
+  } else {
+    for (const IRECT& r : areas)
       gtk_widget_queue_draw_area(widget, static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()),
                                  static_cast<int>(r.H()));
   }
   return G_SOURCE_CONTINUE;
+}
+
+void AppWindow::WatchFrameClock(GdkFrameClock* clock) {
+  if (clock == mFrameClock)
+    return;
+  if (mFrameClock != nullptr)
+    g_signal_handler_disconnect(mFrameClock, mAfterPaintId);
+  mFrameClock = clock;
+  mAfterPaintId = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), this);
+}
+
+void AppWindow::OnAfterPaint(GdkFrameClock*, gpointer self) {
+  auto* w = static_cast<AppWindow*>(self);
+  if (w->mToPaint.empty())
+    return;
+  if (w->CanPaintDirectly()) {
+    w->PaintDirectly(w->mToPaint);
+  } else {
+    for (const IRECT& r : w->mToPaint)
+      gtk_widget_queue_draw_area(w->mArea, static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()),
+                                 static_cast<int>(r.H()));
+  }
+  w->mToPaint.clear();
+}
+
+bool AppWindow::CanPaintDirectly() const {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* area = gtk_widget_get_window(mArea);
+  return area != nullptr && GDK_IS_X11_WINDOW(area) && gtk_widget_is_drawable(mArea);
+#else
+  return false;
+#endif
+}
+
+void AppWindow::PaintDirectly(const std::vector<IRECT>& areas) {
+#ifdef GDK_WINDOWING_X11
+  // The drawing area's place in the X window of its toplevel, in window pixels.
+  GdkWindow* area = gtk_widget_get_window(mArea);
+  GdkWindow* native = gdk_window_get_toplevel(area);
+  int x = 0, y = 0;
+  for (GdkWindow* child = area; child != native && child != nullptr; child = gdk_window_get_parent(child)) {
+    int dx = 0, dy = 0;
+    gdk_window_get_position(child, &dx, &dy);
+    x += dx;
+    y += dy;
+  }
+  const int scale = gdk_window_get_scale_factor(native);
+  const int width = gdk_window_get_width(native) * scale, height = gdk_window_get_height(native) * scale;
+  if (mWindowSurface == nullptr) {
+    mWindowSurface = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(native), GDK_WINDOW_XID(native),
+                                               gdk_x11_visual_get_xvisual(gdk_window_get_visual(native)), width, height);
+  } else {
+    cairo_xlib_surface_set_size(mWindowSurface, width, height);
+  }
+  cairo_surface_set_device_scale(mWindowSurface, scale, scale);
+  cairo_t* cr = cairo_create(mWindowSurface);
+  cairo_translate(cr, x, y);
+  for (const IRECT& r : areas)
+    cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
+  cairo_clip(cr);
+  gtk_widget_draw(mArea, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(mWindowSurface);
+#else
+  (void)areas;
+#endif
+}
+
+void AppWindow::DropWindowSurface() {
+  if (mWindowSurface == nullptr)
+    return;
+  cairo_surface_destroy(mWindowSurface);
+  mWindowSurface = nullptr;
+}
+
+void AppWindow::OnWindowUnrealized(GtkWidget*, gpointer self) {
+  auto* w = static_cast<AppWindow*>(self);
+  w->DropWindowSurface();
+  w->ForgetFrameClock();
+}
+
+void AppWindow::ForgetFrameClock() {
+  if (mFrameClock != nullptr)
+    g_signal_handler_disconnect(mFrameClock, mAfterPaintId);
+  mFrameClock = nullptr;
+  mAfterPaintId = 0;
+  mToPaint.clear();
 }
 
 } // namespace kit

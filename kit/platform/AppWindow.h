@@ -88,6 +88,17 @@ private:
   static void OnAllocate(GtkWidget*, GdkRectangle* a, gpointer self);
   static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean OnTick(GtkWidget*, GdkFrameClock* clock, gpointer self);
+  static void OnWindowUnrealized(GtkWidget*, gpointer self);
+  static void OnAfterPaint(GdkFrameClock*, gpointer self);
+  // The frame's changed areas go onto the window straight from the editor's surface, through
+  // the drawing area's draw handler: GTK's own repaint of a few small areas (a double-buffer
+  // pixmap, the window background, a copy to the window, frame bookkeeping) costs more than
+  // drawing them. X11 only; elsewhere GTK repaints the areas queued to it.
+  bool CanPaintDirectly() const;
+  void PaintDirectly(const std::vector<IRECT>& areas);  // window pixels
+  void WatchFrameClock(GdkFrameClock* clock);
+  void ForgetFrameClock();
+  void DropWindowSurface();
   // The window is not resizable, so it takes the drawing area's requested size.
   void SetClientSize(int width, int height);
 
@@ -96,6 +107,10 @@ private:
   GtkWidget* mArea = nullptr;
   IGraphics* mGraphics = nullptr;
   guint mTickId = 0;
+  cairo_surface_t* mWindowSurface = nullptr;  // the toplevel's X window, for PaintDirectly
+  GdkFrameClock* mFrameClock = nullptr;
+  gulong mAfterPaintId = 0;
+  std::vector<IRECT> mToPaint;  // changed this frame, painted after its layout
   Callbacks mCallbacks;
   std::set<unsigned int> mKeysDown;
   int mMinWidth = 0;

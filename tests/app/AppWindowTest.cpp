@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
+#include <X11/Xutil.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // GTK's font configuration cache lives until exit; the leak checker must not count it.
@@ -297,6 +300,31 @@ TEST_F(AppWindowShell, OnlyWhatChangedIsRepainted) {
     EXPECT_GE(c.y, 100);
     EXPECT_LE(c.x + c.width, 140);
     EXPECT_LE(c.y + c.height, 120);
+  }
+}
+
+TEST_F(AppWindowShell, TheWindowShowsTheEditorsPictureAsItChanges) {
+  auto* blinking = new FrameDirtyControl({100.f, 100.f, 140.f, 120.f}, true);
+  graphics->AttachControl(blinking);
+  // What the X server holds for the window, asked of it directly (GDK's own reading may answer
+  // from a copy of an earlier one).
+  GdkWindow* top = gdk_window_get_toplevel(Area());
+  int ax = 0, ay = 0;
+  gtk_widget_translate_coordinates(window->DrawingArea(), GTK_WIDGET(window->Window()), 0, 0, &ax, &ay);
+  // Between frames the window must show what the editor drew last: sample it after several.
+  for (int n = 0; n < 3; ++n) {
+    PumpFor(60);
+    for (const auto& [x, y] : {std::pair{120, 110}, std::pair{101, 101}, std::pair{139, 119}, std::pair{300, 300}}) {
+      SCOPED_TRACE(testing::Message() << x << ", " << y);
+      XImage* shown = XGetImage(GDK_WINDOW_XDISPLAY(top), GDK_WINDOW_XID(top), ax + x, ay + y, 1, 1, AllPlanes, ZPixmap);
+      ASSERT_NE(shown, nullptr);
+      const unsigned long pixel = XGetPixel(shown, 0, 0);
+      XDestroyImage(shown);
+      uint32_t argb = 0;
+      std::memcpy(&argb, cairo_image_surface_get_data(graphics->GetSurface()) +
+                           y * cairo_image_surface_get_stride(graphics->GetSurface()) + x * 4, 4);
+      EXPECT_EQ(pixel & 0xFFFFFF, argb & 0xFFFFFF);
+    }
   }
 }
 
