@@ -44,6 +44,7 @@ case "$scenario" in
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/tools/app_session.sh"
 
 work=$(mktemp -d /tmp/orvelle-e2e.XXXXXX)
 pids=()
@@ -53,51 +54,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "--- $f"; tail -n 20 "$f"; done; exit 1; }
+use_private_jack "orvelle-e2e-$$"
 
-export JACK_DEFAULT_SERVER="orvelle-e2e-$$"
-export JACK_NO_START_SERVER=1
-export JACK_NO_AUDIO_RESERVATION=1
-
-# Starts the private server; true once clients can reach it.
-start_jackd() {
-  jackd --no-realtime -t 5000 -d dummy -r 48000 -p 512 >>"$work/jackd.log" 2>&1 &
-  jackd_pid=$!
-  pids+=($jackd_pid)
-  for _ in $(seq 100); do
-    jack_lsp >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-if ! start_jackd; then
+if ! start_jackd 512; then
   echo "SKIP: jackd could not start here"
   tail -n 5 "$work/jackd.log"
   exit 77
 fi
 
-Xvfb -displayfd 5 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=":$(head -n1 "$work/display")"
-
-mkdir -p "$work/config/orvelle" "$work/data" "$work/runtime" "$work/home"
-chmod 700 "$work/runtime"
-cat >"$work/config/orvelle/settings.ini" <<INI
-[audio]
-driver = 1
-input_device = system
-output_device = system
-sample_rate = 48000
-buffer_size = 512
-
-[midi]
-input_port = probe:notes
-INI
+start_xvfb || fail "Xvfb did not start"
 
 case "$scenario" in
   note) probe_options=(--period "$new_period" "$work/after.wav") ;;
@@ -113,12 +78,7 @@ for _ in $(seq 100); do
 done
 grep -q ready "$work/probe.log" || fail "probe did not start"
 
-env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/config" LOCALAPPDATA="$work/data" \
-  XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" JACK_DEFAULT_SERVER="$JACK_DEFAULT_SERVER" \
-  JACK_NO_START_SERVER=1 NO_AT_BRIDGE=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
-  LSAN_OPTIONS="suppressions=$here/system_leaks.supp" "$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-pids+=($app_pid)
+start_app "$app" 512 "[midi]" "input_port = probe:notes"
 
 # The strip sits at (22, 8) in the editor, which fills the window below its menu bar; its menu
 # lists one category per factory preset, the last one holding "Deep Bass Drone".
@@ -128,34 +88,10 @@ choose_last_factory_preset() {
     sleep 0.1
   done
   grep -q connected "$work/probe.log" || fail "the application's stream never connected"
-  local wid=""
-  for _ in $(seq 100); do
-    wid=$(DISPLAY="$display" xdotool search --onlyvisible --name '^OrvelleApp$' 2>/dev/null | head -n1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no application window"
-  local WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$wid")"
-  # The open menu maps windows of its own.
-  visible() { DISPLAY="$display" xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l; }
-  local before
-  before=$(visible)
-  DISPLAY="$display" xdotool mousemove --window "$wid" 70 $((HEIGHT - 640 + 20)) click 1
-  for _ in $(seq 100); do
-    [ "$(visible)" -gt "$before" ] && break
-    sleep 0.1
-  done
-  [ "$(visible)" -gt "$before" ] || fail "the preset menu did not open"
-  sleep 0.3
-  local keys=()
-  for _ in $(seq 16); do keys+=(Down); done
-  DISPLAY="$display" xdotool key --delay 60 "${keys[@]}" Right Return
-  for _ in $(seq 100); do
-    [ "$(visible)" -le "$before" ] && break
-    sleep 0.1
-  done
-  [ "$(visible)" -le "$before" ] || fail "the preset menu did not close"
+  find_window
+  local downs=()
+  for _ in $(seq 16); do downs+=(Down); done
+  choose_in_menu 70 20 "${downs[@]}" Right Return
   touch "$work/start"
 }
 [ "$scenario" = preset-menu ] && choose_last_factory_preset
@@ -184,16 +120,6 @@ check_pitch() { # WAV LABEL
   awk -v c="$cents" -v lo="$low_cents" -v hi="$high_cents" 'BEGIN { exit !(c > lo && c < hi) }' ||
     fail "$2: pitch $cents cents from $expected_hz Hz, outside $low_cents .. $high_cents"
 }
-# Ends a process with SIGTERM; false when it is still there after ten seconds.
-terminate() { # PID
-  kill -TERM "$1"
-  for _ in $(seq 100); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 if [ "$scenario" = note ]; then
   check_pitch "$work/out.wav" "before the period change"
   check_pitch "$work/after.wav" "after the period change"
@@ -218,5 +144,5 @@ app_rc=$?
 # machine-wide server registry, which has eight places. One more start under the same name
 # takes its place back, and a stop without clients leaves it free.
 if [ "$scenario" = note ]; then
-  start_jackd && terminate "$jackd_pid"
+  start_jackd 512 && terminate "$jackd_pid"
 fi
