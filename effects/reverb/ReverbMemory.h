@@ -31,6 +31,12 @@ struct ReverbMemory {
     return ReadInt16Linear(mMemory, kReverbMemoryMask, mWriteIndex + base, delay);
   }
 
+  // Four-point Hermite read of a line based at `base`, `delay` (>= 1) samples back: the same
+  // value as Hermite4 over the Reads of cells delay - 1 to delay + 2.
+  float ReadHermite(int32_t base, float delay) const {
+    return ReadInt16Hermite(mMemory, kReverbMemoryMask, mWriteIndex + base, delay);
+  }
+
   int32_t mWriteIndex = 0;
   int16_t* mMemory = nullptr;
 };

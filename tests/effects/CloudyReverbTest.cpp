@@ -1,4 +1,5 @@
 #include "effects/reverb/CloudyReverb.h"
+#include "dsp/Hermite4.h"
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -108,6 +110,32 @@ TEST(ReverbMemory, ValueWrittenAtOneOffsetIsFoundLaterAtAFartherOne) {
   EXPECT_EQ(memory.Read(999), 0.0f);
   EXPECT_GE(memory.mWriteIndex, 0);
   EXPECT_LT(memory.mWriteIndex, kReverbMemoryCells);
+}
+
+TEST(ReverbMemory, HermiteReadIsHermite4OfItsFourCells) {
+  // Full-scale cells of both signs push the integer steps to their largest values.
+  std::vector<int16_t> cells(kReverbMemoryCells, 0);
+  uint32_t seed = 3;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int16_t extreme = (seed >> 31) != 0 ? int16_t{32767} : int16_t{-32768};
+    cells[i] = i % 7 < 3 ? extreme : static_cast<int16_t>(seed >> 16);
+  }
+  // At write index 32764 the first reads of base 0 take the last four cells, then cells on both
+  // sides of the end of the ring.
+  for (int32_t writeIndex : {0, 9000, kReverbMemoryCells - 4}) {
+    const ReverbMemory memory{writeIndex, cells.data()};
+    for (int32_t base : {0, 3912, 10202}) {
+      // Integer and fractional delays, short and long.
+      for (float delay = 1.0f; delay < 24000.0f; delay = delay * 1.37f + 0.113f) {
+        const int32_t k = base + static_cast<int32_t>(delay);
+        const float t = delay - std::floor(delay);
+        const float expected = Hermite4(memory.Read(k - 1), memory.Read(k), memory.Read(k + 1), memory.Read(k + 2), t);
+        ASSERT_EQ(memory.ReadHermite(base, delay), expected)
+            << "write index " << writeIndex << " base " << base << " delay " << delay;
+      }
+    }
+  }
 }
 
 TEST(ReverbMemory, ClearWithoutStorageDoesNothing) {
