@@ -29,7 +29,7 @@ void DriftModulator::SetStep(float step) {
   mRate = std::min(1.0f, step / std::max(kMinSegmentSpan, std::fabs(mTarget - mStart)));
 }
 
-void DriftModulator::NextSegment() {
+void DriftModulator::EndSegment() {
   mStart = mTarget;
   mRising = !mRising;
   mPhase -= 1.0f;

@@ -13,16 +13,21 @@ struct DriftModulator {
   void Restart();
   // Rate for a value that moves about `step` per sample whatever the segment's length.
   void SetStep(float step);
-  // One sample on; at a segment's end draws the next target from SharedRandom and returns true
-  // (the rate stays until the next SetStep).
-  bool Advance() {
-    mPhase += mRate;
-    if (mPhase > 1.0f) {
-      NextSegment();
-      return true;
+  // One sample on; at a segment's end draws the next target from SharedRandom (the rate stays
+  // until the next SetStep).
+  void Advance() {
+    if (Move()) {
+      EndSegment();
     }
-    return false;
   }
+  // Advance in two halves, for owners that move many sources before ending any segment: Move
+  // adds the rate and tells whether the segment is over; EndSegment must then follow before the
+  // value is read.
+  bool Move() {
+    mPhase += mRate;
+    return mPhase > 1.0f;
+  }
+  void EndSegment();
   float Value() const {
     const float angle = std::numbers::pi_v<float> * mPhase;
     if (angle < kCosineIsOneBelow) {
@@ -40,8 +45,6 @@ struct DriftModulator {
 private:
   // Below this angle the cosine rounds to 1 in single precision; slow drifts spend minutes there.
   static constexpr float kCosineIsOneBelow = 0x1p-12f;
-
-  void NextSegment();
 };
 
 } // namespace orvelle

@@ -156,10 +156,12 @@ StormyReverb::Grains StormyReverb::AdvanceGrains(float size) {
 void StormyReverb::AdvanceDrift(float depth, std::array<float, kDriftSources>& offsets) {
   // Every source moves first, in source order, as each segment's end draws from SharedRandom.
   // Without depth the reads sit at their nominal delays and no value is needed.
+  bool ended = false;
   for (DriftModulator& drift : mDrift) {
-    if (drift.Advance()) {
-      mDriftStep = kNoDriftStep; // the new segment needs its rate at the next call
-    }
+    ended |= drift.Move();
+  }
+  if (ended) {
+    EndDriftSegments();
   }
   if (depth == 0.0f) {
     offsets.fill(0.0f);
@@ -169,6 +171,15 @@ void StormyReverb::AdvanceDrift(float depth, std::array<float, kDriftSources>& o
   for (size_t k = kDriftSmear + 1; k < kDriftSources; ++k) {
     offsets[k] = depth * mDrift[k].Value();
   }
+}
+
+void StormyReverb::EndDriftSegments() {
+  for (DriftModulator& drift : mDrift) {
+    if (drift.mPhase > 1.0f) {
+      drift.EndSegment();
+    }
+  }
+  mDriftStep = kNoDriftStep; // the new segments need their rates at the next call
 }
 
 float StormyReverb::Diffuse(float input, float size, const std::array<float, kDriftSources>& offsets) {
@@ -185,10 +196,12 @@ float StormyReverb::Diffuse(float input, float size, const std::array<float, kDr
   return d;
 }
 
-float StormyReverb::RunTankSide(int side, float input, float size, const std::array<float, kDriftSources>& offsets,
+template <int kSide>
+float StormyReverb::RunTankSide(float input, float size, const std::array<float, kDriftSources>& offsets,
                                 const Grains* grains, const LoopSettings& loop) {
   // Each side reads the other side's delay; shimmer replaces part of that read by the two grains.
-  const TankSide& tank = kTankSides[side];
+  constexpr TankSide tank = kTankSides[kSide];
+  constexpr size_t side = kSide;
   const float main =
       mMemory.ReadHermite(tank.mReadBase, DelayWithin(size * tank.mReadLength + offsets[tank.mReadDrift], tank.mReadLength));
   float sum;
@@ -260,18 +273,23 @@ float StormyReverb::RunTankSide(int side, float input, float size, const std::ar
     }
     AdvanceDrift(loop.mDepth, offsets);
     const float d = Diffuse((left[i] + right[i]) * inputGain, s, offsets);
-    float* outputs[2] = {left + i, right + i};
-    for (int side = 0; side < 2; ++side) {
-      const float y = RunTankSide(side, d, s, offsets, shimmer ? &grains : nullptr, loop);
-      *outputs[side] += (2.0f * y - *outputs[side]) * mAmount;
-    }
+    const Grains* running = shimmer ? &grains : nullptr;
+    const float y1 = RunTankSide<0>(d, s, offsets, running, loop);
+    left[i] += (2.0f * y1 - left[i]) * mAmount;
+    const float y2 = RunTankSide<1>(d, s, offsets, running, loop);
+    right[i] += (2.0f * y2 - right[i]) * mAmount;
   }
 
   // A non-finite input would otherwise stay in the filter states for good; the memory never
-  // holds one (it stores NaN as silence and saturates infinities).
-  for (int side = 0; side < 2; ++side) {
-    mLowPassState[side] = FiniteOrZero(mLowPassState[side]);
-    mLowCutState[side] = FiniteOrZero(mLowCutState[side]);
+  // holds one (it stores NaN as silence and saturates infinities). One test covers the four
+  // states: x * 0 is 0 for every finite x and NaN otherwise.
+  const float anyNonFinite =
+      mLowPassState[0] * 0.0f + mLowPassState[1] * 0.0f + mLowCutState[0] * 0.0f + mLowCutState[1] * 0.0f;
+  if (anyNonFinite != 0.0f) {
+    for (int side = 0; side < 2; ++side) {
+      mLowPassState[side] = FiniteOrZero(mLowPassState[side]);
+      mLowCutState[side] = FiniteOrZero(mLowCutState[side]);
+    }
   }
 }
 

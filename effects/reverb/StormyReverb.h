@@ -69,12 +69,16 @@ private:
   Grains AdvanceGrains(float size);
   // Advances every drift source one sample and gives each drifting read its offset in samples.
   void AdvanceDrift(float depth, std::array<float, kDriftSources>& offsets);
+  // Ends, in source order, the segments that the last move took past their end. Rare, and kept
+  // out of Process so that its every call does not prepare for it.
+  [[gnu::noinline]] void EndDriftSegments();
   // The smear and the four input allpasses.
   float Diffuse(float input, float size, const std::array<float, kDriftSources>& offsets);
   // One loop of the tank for one sample (0 feeds the left output, 1 the right); grains is null
   // without shimmer.
-  float RunTankSide(int side, float input, float size, const std::array<float, kDriftSources>& offsets,
-                    const Grains* grains, const LoopSettings& loop);
+  template <int kSide>
+  float RunTankSide(float input, float size, const std::array<float, kDriftSources>& offsets, const Grains* grains,
+                    const LoopSettings& loop);
   void RestartDrift();
 
   ReverbMemory mMemory;
