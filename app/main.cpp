@@ -72,7 +72,10 @@ int Run(int argc, char** argv) {
   // own picture instead of raising a running instance.
   if (options.screenshotPath.empty()) {
     s.instance = std::make_unique<kit::SingleInstance>("orvelle");
-    if (s.instance->Acquire() == kit::SingleInstance::EResult::kHandedOver)
+    const kit::SingleInstance::EResult result = s.instance->Acquire();
+    if (!s.instance->Problem().empty())
+      std::cerr << s.instance->Problem() << "\n";
+    if (result == kit::SingleInstance::EResult::kHandedOver)
       return 0;
   }
 

@@ -233,7 +233,8 @@ TEST(MainViewInTheApplication, KnobsAndTheModelDisplayChangeWhatIsHeardAndShown)
   settings.sampleRate = kRate;
   settings.bufferSize = 256;
   ASSERT_TRUE(kit::SaveHostSettings(root + "/config/orvelle/settings.ini", settings));
-  std::vector<std::string> env = IsolatedEnv(root, x.Display());
+  const ShortTempFolder runtime;
+  std::vector<std::string> env = IsolatedEnv(root, runtime.Path(), x.Display());
   env.insert(env.end(), jackEnv.begin(), jackEnv.end() - 1);
   AppProcess app({AppPath()}, env);
 

@@ -185,12 +185,13 @@ JackServer::~JackServer() {
   }
 }
 
-std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& display) {
-  for (const char* sub : {"/config", "/data", "/runtime", "/home"})
+std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& runtime, const std::string& display) {
+  for (const char* sub : {"/config", "/data", "/home"})
     std::filesystem::create_directories(root + sub);
-  std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   std::vector<std::string> env = {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
-                                  "LOCALAPPDATA=" + root + "/data", "XDG_RUNTIME_DIR=" + root + "/runtime"};
+                                  "LOCALAPPDATA=" + root + "/data", "XDG_RUNTIME_DIR=" + runtime};
   if (!display.empty())
     env.push_back("DISPLAY=" + display);
   return env;

@@ -74,8 +74,10 @@ std::string JackProbePath();
 // The built application's path.
 std::string AppPath();
 
-// An environment for one run: its own config, data and runtime folders under root.
-std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& display = {});
+// An environment for one run: its own config, data and home folders under root, and runtime (made
+// when missing, mode 0700) as its runtime folder.
+std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& runtime,
+                                     const std::string& display = {});
 
 struct PngInfo {
   bool valid = false;
