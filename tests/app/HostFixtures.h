@@ -7,13 +7,10 @@
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace orvelle::test {
@@ -154,29 +151,5 @@ inline std::string FreshFolder(const std::string& name) {
   std::filesystem::create_directories(dir);
   return dir.string();
 }
-
-// A private folder (mode 0700) of its own under /tmp, removed with its contents at the end. Its
-// path stays short wherever the checkout lies, so a socket made in it fits a socket address
-// (108 bytes): runtime folders live here, not in the build tree.
-class ShortTempFolder {
-public:
-  ShortTempFolder() {
-    std::string pattern = "/tmp/orvelle-run.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("cannot create " + pattern);
-    mPath = pattern;
-  }
-  ~ShortTempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(mPath, ec);
-  }
-  ShortTempFolder(const ShortTempFolder&) = delete;
-  ShortTempFolder& operator=(const ShortTempFolder&) = delete;
-
-  const std::string& Path() const { return mPath; }
-
-private:
-  std::string mPath;
-};
 
 } // namespace orvelle::test

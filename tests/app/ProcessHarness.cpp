@@ -13,7 +13,9 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -183,6 +185,18 @@ JackServer::~JackServer() {
     mServer->Signal(SIGTERM);
     mServer->Wait(10000);
   }
+}
+
+ShortTempFolder::ShortTempFolder() {
+  std::string pattern = "/tmp/orvelle-run.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot create " + pattern);
+  mPath = pattern;
+}
+
+ShortTempFolder::~ShortTempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(mPath, ec);
 }
 
 std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& runtime, const std::string& display) {

@@ -1,7 +1,7 @@
 // The single-instance rule: the first start holds the lock and listens; later starts hand over.
 
 #include "kit/platform/SingleInstance.h"
-#include "tests/app/HostFixtures.h"
+#include "tests/app/ProcessHarness.h"
 
 #include <gtest/gtest.h>
 
