@@ -1,8 +1,8 @@
 #pragma once
 // Makes an audio driver and reads its device list away from the UI thread. Against a JACK server
-// that has stopped, every client the library tries to open fails only after 10 to 30 ms, and
-// against one that hangs the attempt waits without end: the UI thread only looks whether the
-// answer has come.
+// that has stopped this takes 10 to 40 ms (each client the library tries to open fails only
+// after 8 to 15 ms), against one that hangs it waits without end, and against one that runs it
+// takes a few hundred milliseconds: the UI thread only looks whether the answer has come.
 
 #include "kit/host/AudioDeviceList.h"
 #include "kit/host/AudioDriver.h"

@@ -224,8 +224,16 @@ case "$scenario" in
   server-return)
     check_pitch "$work/out.wav" "before the server stopped"
     stop_server_expect_one_box 3
-    # The same name takes back the server registry's place of a server that died with clients.
-    start_jackd || fail "the server did not start again"
+    # The same name takes back the server registry's place of a server that died with clients;
+    # one that left cleanly may have had its place taken by another test's server meanwhile.
+    logged=$(wc -l <"$work/jackd.log")
+    if ! start_jackd; then
+      if tail -n +"$((logged + 1))" "$work/jackd.log" | grep -q "Too many servers"; then
+        echo "SKIP: the machine's JACK server registry filled up while the server was away"
+        exit 77
+      fi
+      fail "the server did not start again"
+    fi
     "$probe" "$work/back.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" --deadline "$return_deadline" \
       >"$work/probe-back.log" 2>&1 &
     probe_pid=$!
