@@ -92,7 +92,12 @@ int Run(int argc, char** argv) {
   backends.showMessage = [&s](const std::string& text, const std::string& title) {
     if (s.quitRequested)
       return;
-    kit::ShowMessageBox(s.window ? s.window->Window() : nullptr, text, title, kit::EMessageKind::kError);
+    // Over the window the box leaves the loop running, so a lost stream is still reconnected
+    // while nobody has answered it.
+    if (s.window)
+      kit::PostMessageBox(s.window->Window(), text, title, kit::EMessageKind::kError);
+    else
+      kit::ShowMessageBox(nullptr, text, title, kit::EMessageKind::kError);
   };
   s.host = std::make_unique<AppHost>(std::move(plugin), std::move(backends), kit::HostSettingsPath("orvelle"));
   s.host->mScreenshotPath = options.screenshotPath;
