@@ -55,7 +55,9 @@ AppProcess::AppProcess(const std::vector<std::string>& args, const std::vector<s
     envp.push_back(std::string("ASAN_OPTIONS=") + asan);
   // No accessibility bus in test runs: its bridge keeps allocations the leak checker reports.
   envp.push_back("NO_AT_BRIDGE=1");
-  envp.push_back("LSAN_OPTIONS=suppressions=" +
+  // Known system leaks are suppressed without a word, so standard error holds only the
+  // application's own messages.
+  envp.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" +
                  (std::filesystem::path(__FILE__).parent_path() / "system_leaks.supp").string());
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0)
