@@ -85,9 +85,8 @@ float FiniteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 } // namespace
 
-void StormyReverb::Init(int16_t* memory) {
-  mMemory.mMemory = memory;
-  mMemory.Clear();
+void StormyReverb::Init(int16_t* memory, int16_t* spare) {
+  mMemory.Bind(memory, spare);
   mDiffusion = 0.625f;
   mDriftRate = 0.0f;
   mShimmerAmount = 0.0f;

@@ -16,9 +16,10 @@ namespace orvelle {
 
 class StormyReverb {
 public:
-  // Binds the 32768-cell storage (kept by the owner), clears it and restores every setting, state
+  // Binds the 32768-cell storage (kept by the owner) and, when given, a spare block that lets
+  // Reset swap instead of zeroing (ReverbMemory), clears it and restores every setting, state
   // and drift source to its initial value. UI thread before audio runs; no allocation.
-  void Init(int16_t* memory);
+  void Init(int16_t* memory, int16_t* spare = nullptr);
 
   // Clears the memory and the filter states, snaps the size to its target and restarts the drift
   // sources; settings, freeze and pitch ratio stay. Audio thread.

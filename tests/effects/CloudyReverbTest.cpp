@@ -59,8 +59,14 @@ struct Cloudy {
     }
   }
 
-  bool MemoryIsSilent() const {
-    return std::all_of(memory.begin(), memory.end(), [](int16_t c) { return c == 0; });
+  // Every cell reads as silence.
+  bool MemoryIsSilent() {
+    for (int32_t offset = 0; offset < kReverbMemoryCells; ++offset) {
+      if (reverb.Memory().Read(offset) != 0.0f) {
+        return false;
+      }
+    }
+    return true;
   }
 };
 
@@ -148,6 +154,57 @@ TEST(ReverbMemory, ClearWithoutStorageDoesNothing) {
   bound.Clear();
   EXPECT_EQ(bound.mWriteIndex, 0);
   EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](int16_t c) { return c == 0; }));
+}
+
+// A ring with a spare block swaps blocks on a clear and zeroes the one it gave up a little at
+// every step: however soon a second clear follows the first, whether anything was written in
+// between or not, every cell reads as silence, and the given-up block ends up zeroed.
+TEST(ReverbMemory, ClearsWithASpareBlockLeaveEveryCellSilent) {
+  struct Row {
+    const char* label;
+    int stepsBetween;
+    bool writeBetween;
+  };
+  const Row rows[] = {{"second clear at once", 0, false},
+                      {"written in between", 0, true},
+                      {"a few steps later", 10, true},
+                      {"after the spare was zeroed", 1000, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::vector<int16_t> first(kReverbMemoryCells, 0), second(kReverbMemoryCells, 0);
+    ReverbMemory memory;
+    memory.Bind(first.data(), second.data());
+    const auto fill = [&memory] {
+      for (int32_t offset = 0; offset < kReverbMemoryCells; ++offset) {
+        memory.Write(offset, 0.5f);
+      }
+    };
+    const auto silent = [&memory] {
+      for (int32_t offset = 0; offset < kReverbMemoryCells; ++offset) {
+        if (memory.Read(offset) != 0.0f) {
+          return false;
+        }
+      }
+      return true;
+    };
+    fill();
+    memory.Clear();
+    EXPECT_TRUE(silent());
+    for (int step = 0; step < row.stepsBetween; ++step) {
+      memory.Advance();
+    }
+    if (row.writeBetween) {
+      fill();
+    }
+    memory.Clear();
+    EXPECT_EQ(memory.mWriteIndex, 0);
+    EXPECT_TRUE(silent());
+    for (int step = 0; step < kReverbMemoryCells; ++step) {
+      memory.Advance();
+    }
+    const auto zero = [](int16_t c) { return c == 0; };
+    EXPECT_TRUE(std::all_of(first.begin(), first.end(), zero) && std::all_of(second.begin(), second.end(), zero));
+  }
 }
 
 TEST(CloudyReverb, PathsArriveAfterTheirLineLengths) {
