@@ -44,6 +44,7 @@ AppHost::AppHost(std::unique_ptr<kit::IPlugAPP> plugin, Backends backends, std::
 
 AppHost::~AppHost() {
   mStreamTimer.reset();
+  mProbe.reset();
   mShuttingDown.store(true);
   CloseStream();
   if (mMidiIn) {
@@ -101,18 +102,58 @@ void AppHost::ReadMidiPortNames() {
 }
 
 void AppHost::CheckStream() {
-  if (!mDriver || !mDriver->IsStreamLost())
+  if (mDriver && mDriver->IsStreamLost())
+    BeginReconnecting();
+  if (mProbe && mProbe->Done())
+    TakeProbedDriver();
+  const auto now = mBackends.now();
+  if (now - mLastAttempt < kReconnectInterval)
     return;
-  if (mDriver->IsServerGone())
-    RenewMidiPorts();
-  // The server may have gone or come back changed: probe it afresh, as Preferences would.
-  const int shownBefore = mAudioErrorsShown;
-  RecreateAudioDriver();
-  if (!ApplyAudioDevices() && mAudioErrorsShown == shownBefore)
-    ShowAudioSettingsError();
+  if (mAwaitingStream && !mProbe) {
+    mLastAttempt = now;
+    mProbeDriverType = mCurrentSettings.driverType;
+    mProbe = std::make_unique<kit::DriverProbe>(
+      mBackends.runAside, [make = mBackends.makeAudioDriver, type = mProbeDriverType] {
+        return make ? make(type) : nullptr;
+      });
+  } else if (mMidiInputAwaited && !mAwaitingStream) {
+    mLastAttempt = now;
+    mMidiInputAwaited = !OpenMidiInput();
+  }
 }
 
-void AppHost::RenewMidiPorts() {
+void AppHost::BeginReconnecting() {
+  mServerStopped = mDriver->IsServerGone();
+  if (mServerStopped)
+    AbandonMidiPorts();
+  mLostDevice = mActiveSettings.audioOutputDevice;
+  CloseStream();
+  mAwaitingStream = true;
+  mLossReported = false;
+  // The first attempt goes at once.
+  mLastAttempt = mBackends.now() - kReconnectInterval;
+}
+
+void AppHost::TakeProbedDriver() {
+  kit::AudioDeviceList devices;
+  std::unique_ptr<kit::IAudioDriver> driver = mProbe->TakeDriver(devices);
+  mProbe.reset();
+  // Preferences may have opened a stream or chosen another driver meanwhile.
+  if (!mAwaitingStream || mProbeDriverType != mCurrentSettings.driverType)
+    return;
+  CloseStream();
+  mDriver = std::move(driver);
+  mAudioDevices = std::move(devices);
+  AudioFailure failure;
+  if (OpenConfiguredStream(failure) || mLossReported)
+    return;
+  mLossReported = true;
+  if (mServerStopped)
+    failure = {AudioFailure::EKind::kServerStopped, kit::kDriverJack, mLostDevice, 0, {}};
+  ShowAudioSettingsError(failure);
+}
+
+void AppHost::AbandonMidiPorts() {
   if (mMidiIn) {
     mMidiIn->CancelHandler();
     kit::AbandonMidiPort(std::move(mMidiIn));
@@ -121,15 +162,26 @@ void AppHost::RenewMidiPorts() {
     kit::AbandonMidiPort(std::move(mMidiOut));
   mMidiInputPorts.clear();
   mMidiOutputPorts.clear();
-  // Fresh ports reach the server once it is back; the settings' ports open when they are offered.
-  if (CreateMidiPorts())
-    SelectMidiPorts();
+  mRenewMidiPorts = true;
 }
 
-void AppHost::ShowAudioSettingsError() {
-  ++mAudioErrorsShown;
+void AppHost::StreamStarted() {
+  mAwaitingStream = false;
+  if (!mRenewMidiPorts)
+    return;
+  mRenewMidiPorts = false;
+  if (!CreateMidiPorts())
+    return;
+  // The client that offers the settings' input may come back after the server: until then it
+  // is looked for with the same pace.
+  mMidiInputAwaited = true;
+  SelectMidiPorts();
+  mLastAttempt = mBackends.now();
+}
+
+void AppHost::ShowAudioSettingsError(const AudioFailure& failure) {
   if (mBackends.showMessage)
-    mBackends.showMessage("Please check the audio settings", "Error");
+    mBackends.showMessage(AudioSettingsErrorText(failure), "Error");
 }
 
 std::optional<uint32_t> AppHost::ResolveDevice(const std::string& name, bool input, bool& substituted) {
@@ -163,6 +215,14 @@ uint32_t AppHost::OfferedSampleRate(std::optional<uint32_t> inputId, uint32_t ou
 bool AppHost::ApplyAudioDevices() {
   if (NoIO())
     return true;
+  AudioFailure failure;
+  if (OpenConfiguredStream(failure))
+    return true;
+  ShowAudioSettingsError(failure);
+  return false;
+}
+
+bool AppHost::OpenConfiguredStream(AudioFailure& failure) {
   // JACK is one server for both directions, so the input goes by the output's name.
   const std::string& inputName = mCurrentSettings.driverType == kit::kDriverJack
                                    ? mCurrentSettings.audioOutputDevice
@@ -178,11 +238,19 @@ bool AppHost::ApplyAudioDevices() {
   }
   if (changed)
     SaveSettings();
+  failure = {AudioFailure::EKind::kNoDevice, mCurrentSettings.driverType, mCurrentSettings.audioOutputDevice,
+             mCurrentSettings.sampleRate, {}};
   if (!outputId) {
-    ShowAudioSettingsError();
+    // A driver that lists devices but not this one has no reason of its own to give.
+    if (mAudioDevices.devices.empty())
+      failure.reason = mDriver ? mDriver->LastError() : "the driver could not be started";
     return false;
   }
-  return OpenAudioStream(inputId, *outputId, mCurrentSettings.sampleRate, mCurrentSettings.bufferSize);
+  if (OpenAudioStream(inputId, *outputId, mCurrentSettings.sampleRate, mCurrentSettings.bufferSize))
+    return true;
+  failure.kind = AudioFailure::EKind::kOpenFailed;
+  failure.reason = mDriver ? mDriver->LastError() : std::string();
+  return false;
 }
 
 bool AppHost::OpenAudioStream(std::optional<uint32_t> inputId, uint32_t outputId, uint32_t sampleRate,
@@ -246,6 +314,7 @@ bool AppHost::OpenAudioStream(std::optional<uint32_t> inputId, uint32_t outputId
     return false;
   }
   mActiveSettings = mCurrentSettings;
+  StreamStarted();
   return true;
 }
 
@@ -289,10 +358,19 @@ bool AppHost::CreateMidiPorts() {
 }
 
 void AppHost::SelectMidiPorts() {
-  if (mMidiIn && !mMidiIn->OpenPort(mCurrentSettings.midiInputPort))
-    mMidiIn->ClosePort();
+  if (OpenMidiInput() || mCurrentSettings.midiInputPort.empty())
+    mMidiInputAwaited = false;
   if (mMidiOut && !mMidiOut->OpenPort(mCurrentSettings.midiOutputPort))
     mMidiOut->ClosePort();
+}
+
+bool AppHost::OpenMidiInput() {
+  if (!mMidiIn)
+    return false;
+  if (mMidiIn->OpenPort(mCurrentSettings.midiInputPort))
+    return true;
+  mMidiIn->ClosePort();
+  return false;
 }
 
 bool AppHost::SaveSettings() {

@@ -72,7 +72,10 @@ int Run(int argc, char** argv) {
   // own picture instead of raising a running instance.
   if (options.screenshotPath.empty()) {
     s.instance = std::make_unique<kit::SingleInstance>("orvelle");
-    if (s.instance->Acquire() == kit::SingleInstance::EResult::kHandedOver)
+    const kit::SingleInstance::EResult result = s.instance->Acquire();
+    if (!s.instance->Problem().empty())
+      std::cerr << s.instance->Problem() << "\n";
+    if (result == kit::SingleInstance::EResult::kHandedOver)
       return 0;
   }
 
@@ -89,7 +92,12 @@ int Run(int argc, char** argv) {
   backends.showMessage = [&s](const std::string& text, const std::string& title) {
     if (s.quitRequested)
       return;
-    kit::ShowMessageBox(s.window ? s.window->Window() : nullptr, text, title, kit::EMessageKind::kError);
+    // Over the window the box leaves the loop running, so a lost stream is still reconnected
+    // while nobody has answered it.
+    if (s.window)
+      kit::PostMessageBox(s.window->Window(), text, title, kit::EMessageKind::kError);
+    else
+      kit::ShowMessageBox(nullptr, text, title, kit::EMessageKind::kError);
   };
   s.host = std::make_unique<AppHost>(std::move(plugin), std::move(backends), kit::HostSettingsPath("orvelle"));
   s.host->mScreenshotPath = options.screenshotPath;

@@ -36,6 +36,7 @@ struct RowTemplate {
 };
 
 constexpr EParamKind D = EParamKind::kDouble;
+constexpr EParamKind S = EParamKind::kSteppedDouble;
 constexpr EParamKind I = EParamKind::kInt;
 constexpr EParamKind E = EParamKind::kEnum;
 constexpr EParamKind B = EParamKind::kBool;
@@ -43,7 +44,7 @@ constexpr EParamKind B = EParamKind::kBool;
 const RowTemplate kHeadRows[] = {
   {"Model", E, 0, 0, 11, 1, "", kModelNames},
   {"Polyphony", E, 0, 0, 2, 1, "", kPolyphonyTexts},
-  {"Frequency", D, 0, -4, 4, 1.0 / 12.0, "", {}},
+  {"Frequency", S, 0, -4, 4, 1.0 / 12.0, "", {}},  // edited in whole semitones
   {"Structure", D, 0.5, 0, 1, 0.001, "", {}},
   {"Brightness", D, 0.5, 0, 1, 0.001, "", {}},
   {"Damping", D, 0.5, 0, 1, 0.001, "", {}},
@@ -138,7 +139,9 @@ void InitParamTable(kit::IPluginBase& plugin) {
     if (!param) return;
     switch (row.kind) {
       case EParamKind::kDouble:
-        param->InitDouble(row.name, row.defaultValue, row.minValue, row.maxValue, row.step, row.unit);
+      case EParamKind::kSteppedDouble:
+        param->InitDouble(row.name, row.defaultValue, row.minValue, row.maxValue, row.step, row.unit,
+                          row.kind == EParamKind::kSteppedDouble);
         break;
       case EParamKind::kInt:
         param->InitInt(row.name, static_cast<int>(row.defaultValue), static_cast<int>(row.minValue),

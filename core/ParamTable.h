@@ -9,7 +9,8 @@
 
 namespace orvelle {
 
-enum class EParamKind { kDouble, kInt, kEnum, kBool };
+// kSteppedDouble: a double whose edits in the editor land on its steps (stored values are kept).
+enum class EParamKind { kDouble, kSteppedDouble, kInt, kEnum, kBool };
 
 struct ParamRow {
   std::string name;  // formatted, at most 63 characters

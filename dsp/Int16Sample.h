@@ -8,13 +8,13 @@ namespace orvelle {
 // NaN stores silence, so a bad sample never stays in a line.
 inline int16_t ToInt16Sample(float x) {
   const float scaled = x * 32768.0f;
+  if (scaled > -32768.0f && scaled < 32767.0f) { // the usual case; NaN fails both tests
+    return static_cast<int16_t>(scaled);
+  }
   if (scaled >= 32767.0f) {
     return 32767;
   }
-  if (scaled <= -32768.0f) {
-    return -32768;
-  }
-  return scaled == scaled ? static_cast<int16_t>(scaled) : int16_t{0};
+  return scaled <= -32768.0f ? int16_t{-32768} : int16_t{0};
 }
 
 // The cell as a sample in -1..1.
@@ -27,6 +27,41 @@ inline float ReadInt16Linear(const int16_t* cells, int32_t mask, int32_t base, f
   const float a = FromInt16Sample(cells[(base + whole) & mask]);
   const float b = FromInt16Sample(cells[(base + whole + 1) & mask]);
   return a + (b - a) * fraction;
+}
+
+// Hermite4 over the four cells around `delay` (>= 1) cells past `base` (cells delay - 1 to
+// delay + 2 of a power-of-two ring, mask = size - 1), as samples: the same value as Hermite4 of
+// the four FromInt16Sample values, at less cost. Hermite4's first steps are exact on cells, so
+// they run on the integers, and the rest runs on values 2^16 times larger: a power-of-two scale
+// does not change how a step rounds.
+inline float ReadInt16Hermite(const int16_t* cells, int32_t mask, int32_t base, float delay) {
+  const int32_t whole = static_cast<int32_t>(delay);
+  const float t = delay - static_cast<float>(whole);
+  const int32_t first = (base + whole - 1) & mask;
+  int32_t xm1, x0, x1, x2;
+  if (first <= mask - 3) {
+    const int16_t* p = cells + first;
+    xm1 = p[0];
+    x0 = p[1];
+    x1 = p[2];
+    x2 = p[3];
+  } else { // the four cells wrap
+    xm1 = cells[first];
+    x0 = cells[(first + 1) & mask];
+    x1 = cells[(first + 2) & mask];
+    x2 = cells[(first + 3) & mask];
+  }
+  // Hermite4's c, a and b, doubled: c2 = x1 - xm1, v = x0 - x1, 2w = c2 + 2v, 2a = 2w + 2v +
+  // (x2 - x0), 2b = 2w + 2a.
+  const int32_t c2 = x1 - xm1;
+  const int32_t v = x0 - x1;
+  const int32_t a2 = c2 + 4 * v + (x2 - x0);
+  const int32_t b2 = c2 + 2 * v + a2;
+  const float a = static_cast<float>(a2);
+  const float b = static_cast<float>(b2);
+  const float c = static_cast<float>(c2);
+  constexpr float kHalfCell = 1.0f / 65536.0f;
+  return (((a * t - b) * t + c) * t + static_cast<float>(2 * x0)) * kHalfCell;
 }
 
 } // namespace orvelle

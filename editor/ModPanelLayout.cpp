@@ -98,7 +98,8 @@ void LayoutModPanel(OrvellePlugin& plugin, float offset) {
     const float bottom = top + item.height;
     const kit::IRECT& r = control->GetRECT();
     control->SetTargetAndDrawRECTs(kit::IRECT(r.L, top, r.R, bottom));
-    bool show = modShown && top >= plugin.mModPanelTop && bottom <= panelBottom;
+    // Shown only wholly below the title band, where the cards are drawn, and above the bottom.
+    bool show = modShown && top >= plugin.mModPanelTop + kModCardTitleHeight && bottom <= panelBottom;
     if (show && item.inSubCard) {
       const ModSlotControls& lists = panel->mSlotControls[static_cast<size_t>(item.slot)];
       const int source = ModSlotSource(plugin, item.slot);

@@ -1,14 +1,14 @@
 #pragma once
 // Placement of the modulation cards' controls: the card heights follow the slots' sources, the
 // panel scrolls, and a control is shown only while the MOD view is, its card's sub-card matches
-// the source and it lies wholly inside the panel. UI thread only.
+// the source and it lies wholly inside the panel below its title band. UI thread only.
 
 namespace orvelle {
 
 class OrvellePlugin;
 class ModPanel;
 
-inline constexpr float kModCardTitleHeight = 28.f;  // above the first card
+inline constexpr float kModCardTitleHeight = 28.f;  // the title band above the cards
 inline constexpr float kModCardHeight = 120.f;
 inline constexpr float kModCardGrownHeight = 250.f;  // with an LFO, Envelope or Macro sub-card
 

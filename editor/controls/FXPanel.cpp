@@ -1,14 +1,14 @@
 #include "editor/controls/FXPanel.h"
 
 #include "editor/EditorColors.h"
-#include "editor/EditorTypes.h"
+#include "editor/controls/SectionTitle.h"
 #include "kit/graphics/IGraphics.h"
 
 namespace orvelle {
 
 namespace {
-constexpr float kTitleSize = 11.f;
 constexpr float kSectionRadius = 8.f;
+constexpr float kTitleInset = 14.f;  // from the section's left edge to its title
 }
 
 kit::IRECT FXPanel::DelaySectionRect() const {
@@ -21,11 +21,6 @@ kit::IRECT FXPanel::ReverbSectionRect() const {
   return {r.L + 14.f, r.MH() + 4.f, r.R - 14.f, r.B - 14.f};
 }
 
-kit::IRECT FXPanel::TitleGap(const kit::IRECT& s, float titleWidth) {
-  const float x = s.L + 14.f;
-  return {x - 4.f, s.T - 1.f, x + titleWidth + 8.f, s.T + 1.f};
-}
-
 void FXPanel::Draw(kit::IGraphics& g) {
   g.FillRect(kEditorColors.background, GetRECT());
   DrawSection(g, DelaySectionRect(), kSectionRadius, "DELAY");
@@ -36,13 +31,9 @@ void FXPanel::DrawSection(kit::IGraphics& g, const kit::IRECT& s, float radius, 
   g.FillRoundRect(kEditorColors.sectionFill, s, radius);
   g.DrawRoundRect(kEditorColors.sectionFrame, s, radius, 1.f);
   if (title.empty()) return;
-  const kit::IText text(kTitleSize, kEditorColors.labelText, kFontMono, kit::EAlign::kNear, kit::EVAlign::kMiddle);
-  kit::IRECT measured = s;
-  const float tw = g.MeasureText(text, title, measured);
-  const float x = s.L + 14.f;
-  // The gap in the frame line lets the title sit on the section's top edge.
-  g.FillRect(kEditorColors.background, TitleGap(s, tw));
-  g.DrawText(text, title, kit::IRECT(x, s.T - 7.f, x + tw + 8.f, s.T + 7.f));
+  const float x = s.L + kTitleInset;
+  const float tw = CutFrameBehindTitle(g, x, s.T, title);
+  g.DrawText(SectionTitleText(), title, kit::IRECT(x, s.T - 7.f, x + tw + 8.f, s.T + 7.f));
 }
 
 } // namespace orvelle

@@ -16,8 +16,6 @@ public:
 
   kit::IRECT DelaySectionRect() const;
   kit::IRECT ReverbSectionRect() const;
-  // The gap cut into a section's top edge for a title of width titleWidth.
-  static kit::IRECT TitleGap(const kit::IRECT& section, float titleWidth);
 
 private:
   void DrawSection(kit::IGraphics& g, const kit::IRECT& s, float radius, std::string_view title) const;

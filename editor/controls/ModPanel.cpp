@@ -7,6 +7,7 @@
 #include "core/OrvellePlugin.h"
 #include "editor/EditorColors.h"
 #include "editor/EditorTypes.h"
+#include "editor/ModPanelLayout.h"
 #include "kit/graphics/IGraphics.h"
 
 namespace orvelle {
@@ -52,14 +53,12 @@ void ModPanel::Draw(kit::IGraphics& g) {
   const float L = r.L, T = r.T, R = r.R, B = r.B;
   g.FillRect(kEditorColors.background, r);
 
-  g.FillRect(kEditorColors.modTitleMarker, kit::IRECT(L + 24.f, T + 10.f, L + 26.5f, T + 18.f));
   const kit::IText title(11.f, kEditorColors.dimText, kFontMono, kit::EAlign::kNear, kit::EVAlign::kMiddle);
-  g.DrawText(title, "MODULATION MATRIX", kit::IRECT(L + 30.5f, T + 8.f, R - 14.f, T + 20.f));
 
   const kit::IText number(18.f, kEditorColors.brightText, kFontMono, kit::EAlign::kNear, kit::EVAlign::kMiddle);
   const kit::IText head(11.f, kEditorColors.dimText, kFontMono);
   const kit::IText arrow(16.f, kit::IColor(180, 88, 84, 76), kFontRoboto);
-  float cardTop = T + 28.f;
+  float cardTop = T + kModCardTitleHeight;
   for (int j = 0; j < kSlots; ++j) {
     const float h = mCardHeights[static_cast<size_t>(j)];
     const float top = cardTop - mScrollOffset;
@@ -95,6 +94,11 @@ void ModPanel::Draw(kit::IGraphics& g) {
     if (j < kSlots - 1)
       g.FillRect(kit::IColor(30, 0, 0, 0), kit::IRECT(L + 18.f, bottom - 0.5f, R - 18.f, bottom + 0.5f));
   }
+
+  // The title stays in its band above the scrolling cards, which end where the band begins.
+  g.FillRect(kEditorColors.background, kit::IRECT(L, T, R, T + kModCardTitleHeight));
+  g.FillRect(kEditorColors.modTitleMarker, kit::IRECT(L + 24.f, T + 10.f, L + 26.5f, T + 18.f));
+  g.DrawText(title, "MODULATION MATRIX", kit::IRECT(L + 30.5f, T + 8.f, R - 14.f, T + 20.f));
 }
 
 } // namespace orvelle

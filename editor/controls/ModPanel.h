@@ -1,9 +1,10 @@
 #pragma once
 // The MOD view's background: the "MODULATION MATRIX" title and one card per modulation slot
 // (shadow, source stripe and marker, slot number, column heads, the source-to-destination arrow
-// and, for LFO, Envelope and Macro sources, the sub-card), scrolled by the wheel. The controls
-// on the cards are separate controls that the panel layout moves with the scroll; the panel
-// keeps their records, so they live and die with the editor that holds the controls.
+// and, for LFO, Envelope and Macro sources, the sub-card), scrolled by the wheel under the title,
+// which stays in place. The controls on the cards are separate controls that the panel layout
+// moves with the scroll; the panel keeps their records, so they live and die with the editor
+// that holds the controls.
 #include <array>
 #include <functional>
 #include <vector>

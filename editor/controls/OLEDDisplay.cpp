@@ -17,7 +17,9 @@ namespace {
 constexpr float kCompactMaxHeight = 24.f;
 constexpr float kLabelScale = 0.78f;
 constexpr float kLabelShare = 0.3f;  // of the inner height, above the main text
-constexpr float kChevronInset = 9.f;
+constexpr float kChevronInset = 9.f;  // from the right edge to the chevrons' middle
+constexpr float kChevronHalfWidth = 3.f;
+constexpr float kChevronGap = 1.f;  // kept free between a value and the chevrons
 constexpr float kMinTextSize = 8.f;
 constexpr kit::IColor kHoverFrame{45, 232, 150, 30};
 }
@@ -50,44 +52,61 @@ void OLEDDisplay::SetDisplayText(std::string_view text) {
 void OLEDDisplay::Draw(kit::IGraphics& g) {
   DrawDimmedWhileDisabled(g, *this, [&] {
     const kit::IRECT& b = GetRECT();
-    const bool compact = mLabel.empty() && b.H() <= kCompactMaxHeight;
-    const float radius = compact ? 4.f : 8.f;
+    const float radius = IsCompact() ? 4.f : 8.f;
     g.FillRoundRect(kEditorColors.oledFill, b, radius);
     g.DrawRoundRect(kEditorColors.oledFrame, b, radius, 1.f);
-    DrawTexts(g, b.GetPadded(compact ? -3.f : -5.f), compact);
+    const kit::IRECT inner = InnerRect();
+    if (!mLabel.empty())
+      g.DrawText(kit::IText(kLabelScale * mFontSize, kEditorColors.accent, kFontMono, kit::EAlign::kNear,
+                            kit::EVAlign::kTop),
+                 mLabel, kit::IRECT(inner.L, inner.T, inner.R, inner.T + kLabelShare * inner.H()));
+    const std::string text = MainText();
+    const TextPlacement placed = PlaceMainText(g, text);
+    g.DrawText(placed.style, text, placed.rect);
     if (IsEnumerated()) DrawChevrons(g);
   });
 }
 
-void OLEDDisplay::DrawTexts(kit::IGraphics& g, const kit::IRECT& inner, bool compact) const {
-  const float labelBottom = inner.T + kLabelShare * inner.H();
-  if (!mLabel.empty())
-    g.DrawText(kit::IText(kLabelScale * mFontSize, kEditorColors.accent, kFontMono, kit::EAlign::kNear,
-                          kit::EVAlign::kTop),
-               mLabel, kit::IRECT(inner.L, inner.T, inner.R, labelBottom));
-
-  std::string text = mFixedText;
-  if (text.empty()) {
-    if (const kit::IParam* param = GetParam()) {
-      param->GetDisplay(text);
-      text += mUnit;
-    }
+std::string OLEDDisplay::MainText() const {
+  if (!mFixedText.empty()) return mFixedText;
+  std::string text;
+  if (const kit::IParam* param = GetParam()) {
+    param->GetDisplay(text);
+    text += mUnit;
   }
-  const kit::IRECT textRect = mLabel.empty() ? inner.GetPadded(compact ? -1.f : -3.f)
-                                             : kit::IRECT(inner.L, labelBottom, inner.R, inner.B);
-  // An enumerated display keeps its value text clear of the chevrons at its right edge.
-  const float room = IsEnumerated() ? textRect.W() - 4.f * kChevronInset : textRect.W();
-  g.DrawText(FitText(g, kit::IText(mFontSize, kEditorColors.oledText, kFontMono), text, room, kMinTextSize), text,
-             textRect);
+  return text;
 }
+
+OLEDDisplay::TextPlacement OLEDDisplay::PlaceMainText(const kit::IGraphics& g, std::string_view text) const {
+  const kit::IRECT inner = InnerRect();
+  const kit::IRECT area = mLabel.empty() ? inner.GetPadded(IsCompact() ? -1.f : -3.f)
+                                         : kit::IRECT(inner.L, inner.T + kLabelShare * inner.H(), inner.R, inner.B);
+  const kit::IText full(mFontSize, kEditorColors.oledText, kFontMono);
+  if (!IsEnumerated()) return {FitText(g, full, text, area.W(), kMinTextSize), area};
+  // Centred as long as it clears the chevrons; a longer value moves left just enough (into the
+  // inner margin too), and only one too wide for the room left of them is drawn smaller.
+  const float roomRight = ChevronLeft() - kChevronGap;
+  const kit::IText style = FitText(g, full, text, roomRight - inner.L, kMinTextSize);
+  kit::IRECT measured = area;
+  const float half = 0.5f * g.MeasureText(style, text, measured);
+  const float centre = std::min(area.MW(), roomRight - half);
+  return {style, kit::IRECT(centre - half, area.T, centre + half, area.B)};
+}
+
+bool OLEDDisplay::IsCompact() const { return mLabel.empty() && GetRECT().H() <= kCompactMaxHeight; }
+
+kit::IRECT OLEDDisplay::InnerRect() const { return GetRECT().GetPadded(IsCompact() ? -3.f : -5.f); }
+
+float OLEDDisplay::ChevronLeft() const { return GetRECT().R - kChevronInset - kChevronHalfWidth; }
 
 void OLEDDisplay::DrawChevrons(kit::IGraphics& g) const {
   const kit::IRECT& b = GetRECT();
   const kit::IColor& chevron = mHover ? kEditorColors.oledText : kEditorColors.oledChevron;
   const float cx = b.R - kChevronInset;
   const float cy = b.MH();
-  g.FillTriangle(chevron, cx - 3.f, cy - 5.f, cx + 3.f, cy - 5.f, cx, cy - 1.f);
-  g.FillTriangle(chevron, cx - 3.f, cy + 5.f, cx + 3.f, cy + 5.f, cx, cy + 1.f);
+  const float w = kChevronHalfWidth;
+  g.FillTriangle(chevron, cx - w, cy - 5.f, cx + w, cy - 5.f, cx, cy - 1.f);
+  g.FillTriangle(chevron, cx - w, cy + 5.f, cx + w, cy + 5.f, cx, cy + 1.f);
   if (mHover) g.DrawRoundRect(kHoverFrame, b.GetPadded(-0.5f), 5.f, 0.7f);
 }
 
@@ -107,7 +126,8 @@ void OLEDDisplay::OnMouseDown(float, float, const kit::IMouseMod&) {
 }
 
 void OLEDDisplay::OnMouseDblClick(float x, float y, const kit::IMouseMod& mod) {
-  if (!IsEnumerated()) IControl::OnMouseDblClick(x, y, mod);
+  if (IsEnumerated()) IControl::OnMouseDblClick(x, y, mod);
+  else SetValueToDefault();
 }
 
 void OLEDDisplay::OnPopupMenuSelection(kit::IPopupMenu* menu, int) {

@@ -20,8 +20,8 @@ public:
   void Draw(kit::IGraphics& g) override;
   // Enumerated parameter only: opens the value menu.
   void OnMouseDown(float x, float y, const kit::IMouseMod& mod) override;
-  // A plain value display resets its parameter to the default. An enumerated one ignores it:
-  // the first press already opened the menu, which takes the second.
+  // A plain value display resets its parameter to the default; for an enumerated one the
+  // second press opens the menu like the first.
   void OnMouseDblClick(float x, float y, const kit::IMouseMod& mod) override;
   void OnMouseWheel(float x, float y, const kit::IMouseMod& mod, float delta) override;
   void OnMouseOver(float x, float y, const kit::IMouseMod& mod) override;
@@ -34,6 +34,18 @@ public:
   void BuildValueMenu();
 
   bool IsEnumerated() const { return NTexts() > 0; }
+  // The main text: the fixed text, else the value's text followed by the unit.
+  std::string MainText() const;
+  // Where and how the main text is drawn: at the display's size when it fits, centred (an
+  // enumerated display moves it left of its chevrons when needed); smaller only when it does not
+  // fit even there. The text is centred in the rectangle.
+  struct TextPlacement {
+    kit::IText style;
+    kit::IRECT rect;
+  };
+  TextPlacement PlaceMainText(const kit::IGraphics& g, std::string_view text) const;
+  // The left edge of the chevrons of an enumerated display.
+  float ChevronLeft() const;
   const kit::IPopupMenu& GetMenu() const { return mMenu; }
 
   std::string mLabel;
@@ -43,8 +55,10 @@ public:
   bool mHover = false;
 
 private:
-  // The label and the main text inside the inner rectangle.
-  void DrawTexts(kit::IGraphics& g, const kit::IRECT& inner, bool compact) const;
+  // No label and at most 24 pixels high: smaller corners and insets.
+  bool IsCompact() const;
+  // The bounds inset for the texts.
+  kit::IRECT InnerRect() const;
   // The two chevrons of an enumerated display, and the amber frame while hovered.
   void DrawChevrons(kit::IGraphics& g) const;
   int NTexts() const;

@@ -80,6 +80,11 @@ void OrvelleAboutDialog::OnMouseDown(float x, float y, const kit::IMouseMod&) {
   }
 }
 
+void OrvelleAboutDialog::OnMouseDblClick(float x, float y, const kit::IMouseMod& mod) {
+  const bool onLink = mPage == kPageAbout && (mWebsiteRect.Contains(x, y) || mSupportRect.Contains(x, y));
+  if (!onLink) OnMouseDown(x, y, mod);
+}
+
 bool OrvelleAboutDialog::OnKeyDown(float, float, const kit::IKeyPress& key) {
   if (key.VK != kit::kVK_ESCAPE) return false;
   Close();

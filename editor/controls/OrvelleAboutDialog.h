@@ -26,6 +26,8 @@ public:
 
   void Draw(kit::IGraphics& g) override;
   void OnMouseDown(float x, float y, const kit::IMouseMod& mod) override;
+  // A press like the first, except on a link: one double click opens its page once.
+  void OnMouseDblClick(float x, float y, const kit::IMouseMod& mod) override;
   bool OnKeyDown(float x, float y, const kit::IKeyPress& key) override;
 
   // Hit areas as last drawn; all zero (containing nothing) before the first drawing.

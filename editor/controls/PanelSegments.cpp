@@ -2,6 +2,7 @@
 
 #include "editor/EditorColors.h"
 #include "editor/EditorTypes.h"
+#include "editor/controls/SectionTitle.h"
 #include "kit/graphics/IGraphics.h"
 
 namespace orvelle {
@@ -27,9 +28,10 @@ std::array<kit::IRECT, 6> PanelSegments::MainPanelRects() const {
   return rects;
 }
 
-void PanelSegments::DrawSegment(kit::IGraphics& g, const kit::IRECT& r) const {
+void PanelSegments::DrawSegment(kit::IGraphics& g, const kit::IRECT& r, std::string_view title) const {
   g.FillRoundRect(kEditorColors.sectionFill, r, 8.f);
   g.DrawRoundRect(kEditorColors.sectionFrame, r, 8.f, 1.f);
+  if (!title.empty()) CutFrameBehindTitle(g, r.L + kMainTitleInset, r.T, title);
 }
 
 void PanelSegments::Draw(kit::IGraphics& g) {
@@ -38,7 +40,8 @@ void PanelSegments::Draw(kit::IGraphics& g) {
   g.FillRect(kEditorColors.headerBand, kit::IRECT(r.L, r.T, r.R, r.T + 40.f));
   g.FillRect(kit::IColor(30, 0, 0, 0), kit::IRECT(r.L, r.T + 39.f, r.R, r.T + 40.f));
   if (mSegmentMode != kViewMain) return;
-  for (const kit::IRECT& panel : MainPanelRects()) DrawSegment(g, panel);
+  const std::array<kit::IRECT, 6> panels = MainPanelRects();
+  for (size_t i = 0; i < panels.size(); ++i) DrawSegment(g, panels[i], kMainTitles[i]);
 }
 
 } // namespace orvelle

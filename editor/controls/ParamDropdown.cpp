@@ -52,7 +52,7 @@ void ParamDropdown::Draw(kit::IGraphics& g) {
 
 void ParamDropdown::OnMouseDown(float, float, const kit::IMouseMod&) {
   const kit::IParam* param = GetParam();
-  if (!param || !IsActive()) return;
+  if (!param) return;
   const double current = std::round(param->Value());
   for (int i = 0; i < mMenu.NItems(); ++i) mMenu.GetItem(i)->SetChecked(i == current);
   GetUI()->CreatePopupMenu(*this, mMenu, GetRECT(), 0);

@@ -1,8 +1,9 @@
 #pragma once
 // A menu box for an enumerated parameter: a dark rounded box with the parameter's display text
 // and a chevron; a press opens a pop-up menu of every value with the current one checked, and a
-// choice writes it. While inactive it is drawn dimmed and ignores presses. The chord and
-// exciter-mode dropdowns are this box with their own names and activity.
+// choice writes it. While inactive (IsActive) it is drawn dimmed and the mouse does nothing to
+// it but hover. The chord and exciter-mode dropdowns are this box with their own names and
+// activity.
 #include <span>
 #include <string_view>
 
@@ -22,8 +23,6 @@ public:
   void OnMouseOver(float x, float y, const kit::IMouseMod& mod) override;
   void OnMouseOut() override;
 
-  // Whether the box takes presses and draws in its bright colours.
-  virtual bool IsActive() const { return true; }
   bool IsHovered() const { return mHover; }
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 // A two-label pill for a two-state parameter: a press on the left half writes 0, on the right
 // half 1 (a press selects a side, it does not toggle). The selected half is filled and its label
-// bright. Drawn dimmed while disabled.
+// bright; a double click restores the default. Drawn dimmed while disabled.
 #include "kit/graphics/IControl.h"
 
 namespace orvelle {
@@ -14,6 +14,7 @@ public:
 
   void Draw(kit::IGraphics& g) override;
   void OnMouseDown(float x, float y, const kit::IMouseMod& mod) override;
+  void OnMouseDblClick(float, float, const kit::IMouseMod&) override { SetValueToDefault(); }
 
 private:
   // The parameter exists and its plain value is above 0.5.

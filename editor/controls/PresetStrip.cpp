@@ -1,11 +1,13 @@
 #include "editor/controls/PresetStrip.h"
 
 #include <memory>
+#include <utility>
 
 #include "core/OrvellePlugin.h"
 #include "core/presets/FactoryPresets.h"
 #include "editor/EditorColors.h"
 #include "editor/EditorTypes.h"
+#include "editor/controls/ShownText.h"
 #include "kit/graphics/IGraphics.h"
 
 namespace orvelle {
@@ -43,7 +45,7 @@ bool PresetStrip::FileMode() const { return mPlugin && !mPlugin->mPresetManager.
 
 std::string PresetStrip::CurrentName() const {
   if (!mPlugin) return {};
-  if (FileMode()) return mPlugin->mPresetManager.CurrentName();
+  if (FileMode()) return ShownText(mPlugin->mPresetManager.CurrentName());
   const int f = mPlugin->mCurrentFactoryPreset.load(std::memory_order_relaxed);
   if (f < 0 || f > kLastFactoryPreset) return "Init";
   return std::string(kFactoryPresets[static_cast<size_t>(f)].name);
@@ -106,11 +108,14 @@ void PresetStrip::BuildPresetMenu() {
     }
     return;
   }
+  // Folder and file names, whatever their bytes, as short single lines.
+  auto menuText = [](const std::string& name) { return ShortenText(ShownText(name), kMenuNameChars); };
   const PresetManager& manager = mPlugin->mPresetManager;
   for (const PresetCategory& category : manager.mCategories) {
-    kit::IPopupMenu& submenu = mMenu.AddSubmenu(category.name, std::make_unique<kit::IPopupMenu>(category.name));
+    const std::string title = menuText(category.name);
+    kit::IPopupMenu& submenu = mMenu.AddSubmenu(title, std::make_unique<kit::IPopupMenu>(title));
     for (int32_t index : category.entryIndices)
-      submenu.AddItem(manager.mEntries[static_cast<size_t>(index)].name, index, index == manager.mCurrent);
+      submenu.AddItem(menuText(manager.mEntries[static_cast<size_t>(index)].name), index, index == manager.mCurrent);
   }
 }
 
@@ -154,8 +159,14 @@ void PresetStrip::Draw(kit::IGraphics& g) {
   g.DrawRoundRect(kEditorColors.presetPillFrame, pill, kRadius, kFrameWidth);
   g.DrawText(kit::IText(kTextSize, kEditorColors.labelText, kFontMono), "PRESET", pill);
 
-  g.DrawText(kit::IText(kTextSize, kEditorColors.brightText, kFontMono, kit::EAlign::kNear, kit::EVAlign::kMiddle),
-             CurrentName(), NameRect());
+  const kit::IText nameStyle(kTextSize, kEditorColors.brightText, kFontMono, kit::EAlign::kNear,
+                             kit::EVAlign::kMiddle);
+  // Drawn at every frame: shorten a name again only when it changed.
+  if (std::string name = CurrentName(); name != mDrawnName) {
+    mFittedName = ElideText(g, nameStyle, name, NameRect().W());
+    mDrawnName = std::move(name);
+  }
+  g.DrawText(nameStyle, mFittedName, NameRect());
 }
 
 void PresetStrip::DrawArrowButton(kit::IGraphics& g, const kit::IRECT& r, bool pointsLeft, bool lit) const {

@@ -2,7 +2,8 @@
 // The preset selector in the header: previous arrow, "PRESET" pill, next arrow and the current
 // preset's name. It offers the factory presets while the start-up scan found no preset file,
 // else the preset files only. The arrows step with wrap-around; any other press opens a menu
-// of the whole list grouped by category. UI thread only.
+// of the whole list grouped by category. File and folder names are shown as valid text on one
+// line, shortened with an ellipsis where they are too long. UI thread only.
 #include <string>
 
 #include "kit/graphics/IControl.h"
@@ -28,8 +29,11 @@ public:
   // Fills the menu with the offered list, the current preset checked.
   void BuildPresetMenu();
   const kit::IPopupMenu& GetMenu() const { return mMenu; }
-  // The name drawn: the current file ("Default" before any loaded) or factory preset ("Init").
+  // The name drawn, before any shortening: the current file ("Default" before any loaded) or
+  // factory preset ("Init").
   std::string CurrentName() const;
+  // Menu entries keep at most this many characters.
+  static constexpr size_t kMenuNameChars = 48;
   bool IsHoverPrev() const { return mHoverPrev; }
   bool IsHoverNext() const { return mHoverNext; }
 
@@ -49,6 +53,9 @@ private:
   bool mHoverPrev = false;
   bool mHoverNext = false;
   kit::IPopupMenu mMenu;
+  // The name as last drawn, before and after shortening to the name's room.
+  std::string mDrawnName;
+  std::string mFittedName;
 };
 
 } // namespace orvelle

@@ -21,7 +21,7 @@ int SegmentedSwitch::SelectedSegment() const {
 
 void SegmentedSwitch::OnMouseDown(float x, float, const kit::IMouseMod&) {
   const int n = NSegments();
-  if (IsDisabled() || n < 2) return;
+  if (n < 2) return;
   const kit::IRECT& r = GetRECT();
   const float i = std::trunc((x - r.L) / (r.W() / static_cast<float>(n)));
   const int segment = std::clamp(static_cast<int>(i), 0, n - 1);

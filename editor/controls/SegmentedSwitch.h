@@ -1,6 +1,7 @@
 #pragma once
 // A row of N labelled segments for an N-valued parameter: a press writes the segment under it,
-// the selected segment is filled and its label bright. Drawn dimmed while disabled.
+// the selected segment is filled and its label bright; a double click restores the default.
+// Drawn dimmed while disabled.
 #include <vector>
 
 #include "kit/graphics/IControl.h"
@@ -15,6 +16,7 @@ public:
 
   void Draw(kit::IGraphics& g) override;
   void OnMouseDown(float x, float y, const kit::IMouseMod& mod) override;
+  void OnMouseDblClick(float, float, const kit::IMouseMod&) override { SetValueToDefault(); }
 
   // The segment drawn as selected: the normalised value over the segments, rounded, clamped.
   int SelectedSegment() const;

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "core/OrvellePlugin.h"
 #include "editor/EditorColors.h"
@@ -8,6 +10,8 @@
 #include "editor/controls/MacroKnob.h"
 #include "editor/controls/MiniKnob.h"
 #include "editor/controls/OLEDDisplay.h"
+#include "editor/controls/PanelSegments.h"
+#include "editor/controls/SectionTitle.h"
 #include "editor/controls/VoiceSelector.h"
 #include "editor/views/EditorLayoutContext.h"
 #include "kit/graphics/controls/ITextControl.h"
@@ -57,12 +61,12 @@ void BuildMainView(EditorLayoutContext& ctx) {
   const float col3Right = col3 + sideWidth;
 
   const kit::IText columnTitle(16.f, kEditorColors.brightText, kFontRoboto);
-  const kit::IText sectionLabel(11.f, kEditorColors.labelText, kFontMono, kit::EAlign::kNear, kit::EVAlign::kMiddle);
+  const kit::IText sectionLabel = SectionTitleText();
   const kit::IText caption(11.f, kEditorColors.labelText, kFontMono);
   const kit::IText knobHeading(12.f, kEditorColors.labelText, kFontMono);
   auto attach = [&](kit::IControl* control, int tag = -1) { ctx.AttachToView(ctx.main, control, false, tag); };
-  auto text = [&](const kit::IRECT& r, const char* str, const kit::IText& style) {
-    attach(new kit::ITextControl(r, str, style));
+  auto text = [&](const kit::IRECT& r, std::string_view str, const kit::IText& style) {
+    attach(new kit::ITextControl(r, std::string(str), style));
   };
   // A heading, a large knob of side `size` centred in the half [left, right], and its value display.
   auto headedKnob = [&](float left, float right, float half, float size, const char* heading, int param,
@@ -79,10 +83,14 @@ void BuildMainView(EditorLayoutContext& ctx) {
   text({col1, titleTop, col1 + sideWidth, titleTop + 22.f}, "EXCITER & INPUT", columnTitle);
   text({col2, titleTop, col2Right, titleTop + 22.f}, "RESONATOR CORE", columnTitle);
   text({col3, titleTop, col3Right, titleTop + 22.f}, "GLOBAL & FX", columnTitle);
-  text({col1 + 18.f, bodyTop - 8.f, col1 + 180.f, bodyTop + 6.f}, "INPUT & ENGINE", sectionLabel);
-  text({col1 + 18.f, row2Top - 8.f, col1 + 220.f, row2Top + 6.f}, "PERFORMANCE & EXCITER", sectionLabel);
-  text({col2 + 18.f, bodyTop - 8.f, col2 + 160.f, bodyTop + 6.f}, "SOUND CORE", sectionLabel);
-  text({col2 + 18.f, row2Top - 8.f, col2 + 180.f, row2Top + 6.f}, "TIMBRE CONTROL", sectionLabel);
+  // The section titles sit on the top edges of the panels behind the columns, which leave a gap
+  // in their frames for them.
+  const auto& titles = PanelSegments::kMainTitles;
+  const float inset = PanelSegments::kMainTitleInset;
+  text({col1 + inset, bodyTop - 8.f, col1 + 180.f, bodyTop + 6.f}, titles[0], sectionLabel);
+  text({col1 + inset, row2Top - 8.f, col1 + 220.f, row2Top + 6.f}, titles[1], sectionLabel);
+  text({col2 + inset, bodyTop - 8.f, col2 + 160.f, bodyTop + 6.f}, titles[2], sectionLabel);
+  text({col2 + inset, row2Top - 8.f, col2 + 180.f, row2Top + 6.f}, titles[3], sectionLabel);
 
   // Column 1: model, voices and chord, exciter.
   const float a = col1 + 12.f;

@@ -8,20 +8,28 @@
 namespace orvelle {
 
 void DelayLine::Resize(int length) {
+  // What the line reads as is what it keeps: cells not written since the last clear become 0.
+  std::fill(mSamples.begin() + mReadable, mSamples.begin() + mLength, 0.0);
   mLength = std::max(1, length);
   mSamples.resize(static_cast<size_t>(mLength), 0.0);
   mWriteIndex = 0;
+  mReadable = mLength;
 }
 
 void DelayLine::Clear() {
-  std::fill(mSamples.begin(), mSamples.end(), 0.0);
   mWriteIndex = 0;
+  mReadable = 0;
 }
 
 void DelayLine::Write(double value) {
   mSamples[static_cast<size_t>(mWriteIndex)] =
       std::isfinite(value) ? SoftBound(value, kSoftLimitKnee, kSoftLimitCeiling) : 0.0;
-  if (++mWriteIndex >= mLength) mWriteIndex = 0;
+  if (++mWriteIndex >= mLength) {
+    mWriteIndex = 0;
+    mReadable = mLength;
+  } else if (mReadable < mLength) {
+    mReadable = mWriteIndex; // since the clear, every cell below the write index was written
+  }
 }
 
 } // namespace orvelle

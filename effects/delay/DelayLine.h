@@ -1,5 +1,8 @@
 #pragma once
 // One circular line of the stereo delay: 64-bit samples, cubic Hermite reads, guarded writes.
+// A clear only restarts the count of cells written since; a cell not written since reads as 0,
+// so emptying a line of seconds costs no more than a few stores. Once the writes have gone all
+// the way round, reads take the plain path again.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -12,7 +15,8 @@ public:
   // kept ones keep their values until Clear. The write index goes back to 0.
   void Resize(int length);
 
-  // All samples 0, write index 0. Audio thread or audio stopped.
+  // Every sample reads as 0 from now on until written again; write index 0. A few stores, so
+  // the audio thread may call it. Audio thread or audio stopped.
   void Clear();
 
   int Length() const { return mLength; }
@@ -32,9 +36,14 @@ public:
   static constexpr double kSoftLimitCeiling = 2.0;
 
 private:
+  // A cell that holds what was last written to it: those below mReadable, which reaches the
+  // length once the writes since the last clear have gone all the way round.
+  double Cell(int index) const { return index < mReadable ? mSamples[static_cast<size_t>(index)] : 0.0; }
+
   std::vector<double> mSamples;
   int mLength = 0;
   int mWriteIndex = 0;
+  int mReadable = 0; // cells 0 .. mReadable - 1 were written since the last clear
 };
 
 inline double DelayLine::ReadHermite(double delay) const {
@@ -54,8 +63,8 @@ inline double DelayLine::ReadHermite(double delay) const {
   double x0;
   double x1;
   double x2;
-  const double* samples = mSamples.data();
-  if (i >= 1 && i + 2 < mLength) { // the four cells in a row, as for all but a few reads
+  if (i >= 1 && i + 2 < mReadable) { // four written cells in a row, as for all but a few reads
+    const double* samples = mSamples.data();
     xm1 = samples[i - 1];
     x0 = samples[i];
     x1 = samples[i + 1];
@@ -64,10 +73,10 @@ inline double DelayLine::ReadHermite(double delay) const {
     const int iPrev = i == 0 ? mLength - 1 : i - 1;
     const int iNext = i + 1 >= mLength ? i + 1 - mLength : i + 1;
     const int iNext2 = iNext + 1 >= mLength ? iNext + 1 - mLength : iNext + 1;
-    xm1 = samples[iPrev];
-    x0 = samples[i];
-    x1 = samples[iNext];
-    x2 = samples[iNext2];
+    xm1 = Cell(iPrev);
+    x0 = Cell(i);
+    x1 = Cell(iNext);
+    x2 = Cell(iNext2);
   }
 
   const double y = (((1.5 * (x0 - x1) + 0.5 * (x2 - xm1)) * f + (xm1 - 2.5 * x0 + 2.0 * x1 - 0.5 * x2)) * f +

@@ -46,9 +46,8 @@ constexpr float kLfo1PeriodSteps = 5000.0f;
 
 } // namespace
 
-void CloudyReverb::Init(int16_t* memory) {
-  mMemory.mMemory = memory;
-  mMemory.Clear();
+void CloudyReverb::Init(int16_t* memory, int16_t* spare) {
+  mMemory.Bind(memory, spare);
   mLfo[0].Init(1.0f / kLfo0PeriodSteps);
   mLfo[1].Init(1.0f / kLfo1PeriodSteps);
   mLowPass = 0.7f;

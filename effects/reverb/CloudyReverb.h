@@ -12,10 +12,11 @@ namespace orvelle {
 
 class CloudyReverb {
 public:
-  // Binds the 32768-cell storage (kept by the owner), clears it, and sets the modulation
+  // Binds the 32768-cell storage (kept by the owner) and, when given, a spare block that lets
+  // a clear swap instead of zeroing (ReverbMemory), zeroes every cell, and sets the modulation
   // oscillators, low-pass 0.7, diffusion 0.625 and modulation 1. Amount, input gain, reverb time
   // and the low-pass states are left alone. No allocation.
-  void Init(int16_t* memory);
+  void Init(int16_t* memory, int16_t* spare = nullptr);
 
   // The ring, for owners that clear it (mode switch, preset apply, effect change).
   ReverbMemory& Memory() { return mMemory; }

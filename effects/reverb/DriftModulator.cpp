@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace orvelle {
 
@@ -30,19 +29,12 @@ void DriftModulator::SetStep(float step) {
   mRate = std::min(1.0f, step / std::max(kMinSegmentSpan, std::fabs(mTarget - mStart)));
 }
 
-void DriftModulator::Advance() {
-  mPhase += mRate;
-  if (mPhase > 1.0f) {
-    mStart = mTarget;
-    mRising = !mRising;
-    mPhase -= 1.0f;
-    const float share = kMinSegmentShare + (1.0f - kMinSegmentShare) * SharedRandom::NextUniform();
-    mTarget = mRising ? mStart + (1.0f - mStart) * share : mStart - (mStart + 1.0f) * share;
-  }
-}
-
-float DriftModulator::Value() const {
-  return mStart + (mTarget - mStart) * (0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * mPhase));
+void DriftModulator::EndSegment() {
+  mStart = mTarget;
+  mRising = !mRising;
+  mPhase -= 1.0f;
+  const float share = kMinSegmentShare + (1.0f - kMinSegmentShare) * SharedRandom::NextUniform();
+  mTarget = mRising ? mStart + (1.0f - mStart) * share : mStart - (mStart + 1.0f) * share;
 }
 
 } // namespace orvelle

@@ -1,6 +1,8 @@
 #pragma once
 // The Stormy reverb's drift sources. Audio thread; draws from SharedRandom, so the order in
 // which sources restart and advance decides the values each one gets.
+#include <cmath>
+#include <numbers>
 
 namespace orvelle {
 
@@ -11,15 +13,38 @@ struct DriftModulator {
   void Restart();
   // Rate for a value that moves about `step` per sample whatever the segment's length.
   void SetStep(float step);
-  // One sample on; at a segment's end draws the next target from SharedRandom.
-  void Advance();
-  float Value() const;
+  // One sample on; at a segment's end draws the next target from SharedRandom (the rate stays
+  // until the next SetStep).
+  void Advance() {
+    if (Move()) {
+      EndSegment();
+    }
+  }
+  // Advance in two halves, for owners that move many sources before ending any segment: Move
+  // adds the rate and tells whether the segment is over; EndSegment must then follow before the
+  // value is read.
+  bool Move() {
+    mPhase += mRate;
+    return mPhase > 1.0f;
+  }
+  void EndSegment();
+  float Value() const {
+    const float angle = std::numbers::pi_v<float> * mPhase;
+    if (angle < kCosineIsOneBelow) {
+      return mStart; // the cosine rounds to 1, so the value has not left the start
+    }
+    return mStart + (mTarget - mStart) * (0.5f - 0.5f * std::cos(angle));
+  }
 
   float mPhase = 0.0f; // 0..1 within the current segment
   float mRate = 0.0f;  // phase increment per sample
   float mStart = 0.0f;
   float mTarget = 0.0f;
   bool mRising = false; // direction of the next segment
+
+private:
+  // Below this angle the cosine rounds to 1 in single precision; slow drifts spend minutes there.
+  static constexpr float kCosineIsOneBelow = 0x1p-12f;
 };
 
 } // namespace orvelle

@@ -1,7 +1,5 @@
 #include "effects/reverb/MultiChannelDelayLine.h"
 
-#include "effects/reverb/MersenneTwister32.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -29,10 +27,9 @@ void MultiChannelDelayLine::Allocate(double maxLengthSamples, double lengthFacto
   mBuffer.resize(size, 0.0f);
   mPosition = 0;
   mMask = static_cast<int>(size - 1);
+  mWritten = 0;
   UpdateReadOffsets();
 }
-
-void MultiChannelDelayLine::Clear() { std::fill(mBuffer.begin(), mBuffer.end(), 0.0f); }
 
 void MultiChannelDelayLine::SetTaps(const Taps& taps) {
   mPreviousTaps = mTaps;
@@ -48,14 +45,14 @@ void MultiChannelDelayLine::UpdateReadOffsets() {
   }
 }
 
-void MultiChannelDelayLine::SetRandomLengths(uint32_t seed, double roomSamples, bool makeShortestZero) {
-  MersenneTwister32 random(seed);
+void MultiChannelDelayLine::SetRandomLengths(const RandomLengthDraws& draws, double roomSamples,
+                                             bool makeShortestZero) {
   Taps taps{};
   for (int i = 0; i < kChannels; ++i) {
-    const float u = static_cast<float>(random.Next() >> 8) * 0x1p-24f;
-    const int delay = static_cast<int>(std::floor((static_cast<double>(u) + i) * roomSamples * mLengthFactor * 0.125));
+    const double share = draws.mShares[static_cast<size_t>(i)];
+    const int delay = static_cast<int>(std::floor((share + i) * roomSamples * mLengthFactor * 0.125));
     // Inside-out shuffle: channel i takes a random earlier channel's tap and hands it the new one.
-    const uint32_t j = random.NextBelow(static_cast<uint32_t>(i + 1));
+    const uint32_t j = draws.mSwaps[static_cast<size_t>(i)];
     taps[i] = taps[j];
     taps[j] = -delay;
   }
@@ -100,15 +97,28 @@ template <bool kFading> void MultiChannelDelayLine::PassRuns(Runs& runs, const f
     if constexpr (kFading) {
       Run previous;
       CopyFromRing(first + mPreviousReadOffsets[k], previous.data(), count);
+      SilenceUnwritten(previous.data(), mPreviousTaps[k], count);
       CopyFromRing(first + mReadOffsets[k], run.data(), count);
+      SilenceUnwritten(run.data(), mTaps[k], count);
       for (unsigned j = 0; j < count; ++j) {
         run[j] = previous[j] + (run[j] - previous[j]) * progress[j];
       }
     } else {
       CopyFromRing(first + mReadOffsets[k], run.data(), count);
+      SilenceUnwritten(run.data(), mTaps[k], count);
     }
   }
   mPosition = (mPosition + static_cast<int>(count)) & mMask;
+  mWritten = std::min(mWritten + static_cast<int>(count), mCapacity);
+}
+
+void MultiChannelDelayLine::SilenceUnwritten(float* run, int tap, unsigned count) const {
+  // Frame j reads what frame j + tap of this run wrote; the first frame written since the clear
+  // is frame -mWritten.
+  const int unwritten = -tap - mWritten;
+  if (unwritten > 0) {
+    std::fill_n(run, std::min(static_cast<unsigned>(unwritten), count), 0.0f);
+  }
 }
 
 template void MultiChannelDelayLine::PassRuns<false>(Runs&, const float*, unsigned);

@@ -28,12 +28,12 @@ constexpr double kMinShelfGain = 0.001; // -60 dB per pass at most
 constexpr double kLowShelfSlope = 0.41421356237309503;
 constexpr double kHighShelfSlope = 0.51763809020504159;
 
-// Random-length seeds; fixed, so a room always gets the same lengths.
-constexpr uint32_t kSeedDiffuserA = 0x6DD09EE5u;
-constexpr uint32_t kSeedDiffuserB = 0x876753A5u;
-constexpr uint32_t kSeedDiffuserC = 0x5974DF44u;
-constexpr uint32_t kSeedDiffuserD = 0x8CDBF7E6u;
-constexpr uint32_t kSeedEarly = 0x0BDDE171u;
+// Random-length draws from fixed seeds, so a room always gets the same lengths.
+constexpr RandomLengthDraws kDiffuserADraws = DrawRandomLengths(0x6DD09EE5u);
+constexpr RandomLengthDraws kDiffuserBDraws = DrawRandomLengths(0x876753A5u);
+constexpr RandomLengthDraws kDiffuserCDraws = DrawRandomLengths(0x5974DF44u);
+constexpr RandomLengthDraws kDiffuserDDraws = DrawRandomLengths(0x8CDBF7E6u);
+constexpr RandomLengthDraws kEarlyDraws = DrawRandomLengths(0x0BDDE171u);
 
 // Feedback delay k is the room times 2^(e/16), e = +1, -1, +3, -3, +5, -5, +7, -7.
 constexpr std::array<double, 8> kFeedbackRatios = {
@@ -232,16 +232,16 @@ void MultiChannelReverb::RenderFrames(const float* inLeft, const float* inRight,
 }
 
 void MultiChannelReverb::UpdateDelayLengths(double roomSamples) {
-  mDiffuserA.SetRandomLengths(kSeedDiffuserA, roomSamples, false);
-  mDiffuserB.SetRandomLengths(kSeedDiffuserB, roomSamples, true);
-  mDiffuserC.SetRandomLengths(kSeedDiffuserC, roomSamples, true);
-  mDiffuserD.SetRandomLengths(kSeedDiffuserD, roomSamples, true);
+  mDiffuserA.SetRandomLengths(kDiffuserADraws, roomSamples, false);
+  mDiffuserB.SetRandomLengths(kDiffuserBDraws, roomSamples, true);
+  mDiffuserC.SetRandomLengths(kDiffuserCDraws, roomSamples, true);
+  mDiffuserD.SetRandomLengths(kDiffuserDDraws, roomSamples, true);
   MultiChannelDelayLine::Taps feedback;
   for (int k = 0; k < 8; ++k) {
     feedback[k] = -static_cast<int>(std::floor(kFeedbackRatios[k] * roomSamples));
   }
   mFeedbackDelays.SetTaps(feedback);
-  mEarlyDelays.SetRandomLengths(kSeedEarly, roomSamples, true);
+  mEarlyDelays.SetRandomLengths(kEarlyDraws, roomSamples, true);
 }
 
 void MultiChannelReverb::UpdateFilters(double loopGain) {
@@ -306,7 +306,11 @@ void MultiChannelReverb::RenderSpan(const float* inLeft, const float* inRight, f
   // Input diffusion: two lines, each followed by a Hadamard mix.
   Diffuse<kFading, true>(mDiffuserA, scratch.mDiffused, scratch.mProgress.data(), count);
   Diffuse<kFading, true>(mDiffuserB, scratch.mDiffused, scratch.mProgress.data(), count);
-  RunFeedback<kFading>(count);
+  if (mFeedbackDelays.Filling()) {
+    RunFeedback<kFading, true>(count);
+  } else {
+    RunFeedback<kFading, false>(count);
+  }
   AddEarlyReflections<kFading>(count);
   // Output diffusion of the late and early sum.
   Diffuse<kFading, true>(mDiffuserC, scratch.mLate, scratch.mProgress.data(), count);
@@ -360,12 +364,12 @@ void MultiChannelReverb::PrepareSpan(const float* inLeft, const float* inRight, 
   }
 }
 
-template <bool kFading> void MultiChannelReverb::RunFeedback(unsigned count) {
+template <bool kFading, bool kFilling> void MultiChannelReverb::RunFeedback(unsigned count) {
   SpanScratch& scratch = mScratch;
   for (unsigned j = 0; j < count; ++j) {
     // The feedback delays are read before they advance: a tap t delays by 1 - t frames.
     Frame f = kFading ? mFeedbackDelays.ReadModulatedCrossfaded(scratch.mOffsets[j], scratch.mProgress[j])
-                      : mFeedbackDelays.ReadModulated(scratch.mOffsets[j]);
+                      : mFeedbackDelays.ReadModulated<kFilling>(scratch.mOffsets[j]);
     float sum = 0.0f;
     for (float v : f) {
       sum += v;
@@ -385,7 +389,7 @@ template <bool kFading> void MultiChannelReverb::RunFeedback(unsigned count) {
       scratch.mLate[k][j] = f[k];
     }
     mFeedbackDelays.Advance();
-    mFeedbackDelays.Write(feedback);
+    mFeedbackDelays.Write<kFilling>(feedback);
   }
 }
 

@@ -127,8 +127,9 @@ private:
   // Per frame of the span: progress, gains, the spread input and the modulation offsets.
   template <bool kFading> void PrepareSpan(const float* inLeft, const float* inRight, unsigned first, unsigned count);
   // The feedback network over the span: reads, mixes and filters the eight delays, feeds them
-  // back with the diffused input; the late signal goes to the scratch.
-  template <bool kFading> void RunFeedback(unsigned count);
+  // back with the diffused input; the late signal goes to the scratch. kFilling: the delays are
+  // still filling after a clear.
+  template <bool kFading, bool kFilling> void RunFeedback(unsigned count);
   // The diffused input through the early-reflection delays, added to the late signal.
   template <bool kFading> void AddEarlyReflections(unsigned count);
   void UpdateDelayLengths(double roomSamples);

@@ -81,6 +81,9 @@ float ShimmerCurve(float magnitude) {
 
 float Finite(float x) { return std::isfinite(x) ? x : 0.0f; }
 
+// The line between two cells, a fraction of the way from a to b.
+float Interpolate(float a, float b, float fraction) { return a + (b - a) * fraction; }
+
 } // namespace
 
 float ShimmerSemitones(double value) {
@@ -98,8 +101,8 @@ float ShimmerSemitones(double value) {
 
 void ReverbUnit::Init(float sampleRate) {
   mSampleRate = sampleRate;
-  mStormy.Init(mStormyMemory.data());
-  mCloudy.Init(mCloudyMemory.data());
+  mStormy.Init(mStormyMemory.data(), mStormySpare.data());
+  mCloudy.Init(mCloudyMemory.data(), mCloudySpare.data());
   mMisty.Init(sampleRate);
 
   // Half a second of line within the fixed storage, and at least one cell whatever rate the
@@ -108,7 +111,6 @@ void ReverbUnit::Init(float sampleRate) {
   ClearPreDelayLines();
   mPreDelayWriteIndex = 0;
   mPreDelaySmoothed = 0.0f;
-  mPreDelayStale = false;
   mResting = false;
   mToneStateLeft = 0.0f;
   mToneStateRight = 0.0f;
@@ -194,7 +196,7 @@ void ReverbUnit::Process(float& left, float& right) {
   if (mResting) {
     mResting = false;
     ResetCurrentAlgorithm();
-    mPreDelayStale = true;
+    ClearPreDelayLines();
     mToneStateLeft = 0.0f;
     mToneStateRight = 0.0f;
   }
@@ -237,15 +239,12 @@ void ReverbUnit::Process(float& left, float& right) {
   right = dryRight + (wetRight - dryRight) * mix;
 }
 
-void ReverbUnit::PreDelay(float& left, float& right) {
+// Inline: once per frame inside Process.
+inline void ReverbUnit::PreDelay(float& left, float& right) {
   if (!(mPreDelayTarget > kPreDelayBypassSamples)) { // NaN counts as bypassed
-    mPreDelayStale = true;
-    return;
-  }
-  if (mPreDelayStale) {
-    // What the lines held when the bypass began must not be replayed now.
+    // What the lines hold must not be replayed when the pre-delay is taken up again.
     ClearPreDelayLines();
-    mPreDelayStale = false;
+    return;
   }
   mPreDelaySmoothed += (mPreDelayTarget - mPreDelaySmoothed) * kPreDelayGlidePerFrame;
   mPreDelayLeft[mPreDelayWriteIndex] = left;
@@ -261,14 +260,26 @@ void ReverbUnit::PreDelay(float& left, float& right) {
     i -= mPreDelayLength; // rounding can land the position exactly on the length
   }
   const int32_t next = i + 1 == mPreDelayLength ? 0 : i + 1;
-  left = mPreDelayLeft[i] + (mPreDelayLeft[next] - mPreDelayLeft[i]) * fraction;
-  right = mPreDelayRight[i] + (mPreDelayRight[next] - mPreDelayRight[i]) * fraction;
+  if (mPreDelayWritten < mPreDelayLength) {
+    ++mPreDelayWritten;
+    ReadFillingPreDelay(i, next, fraction, left, right);
+  } else {
+    left = Interpolate(mPreDelayLeft[i], mPreDelayLeft[next], fraction);
+    right = Interpolate(mPreDelayRight[i], mPreDelayRight[next], fraction);
+  }
   mPreDelayWriteIndex = mPreDelayWriteIndex + 1 == mPreDelayLength ? 0 : mPreDelayWriteIndex + 1;
 }
 
-void ReverbUnit::ClearPreDelayLines() {
-  std::fill(mPreDelayLeft.begin(), mPreDelayLeft.end(), 0.0f);
-  std::fill(mPreDelayRight.begin(), mPreDelayRight.end(), 0.0f);
+void ReverbUnit::ReadFillingPreDelay(int32_t i, int32_t next, float fraction, float& left, float& right) const {
+  // Cells further from the one just written than the frames written since the clear read 0.
+  const auto written = [this](int32_t cell) {
+    const int32_t age = mPreDelayWriteIndex - cell;
+    return (age < 0 ? age + mPreDelayLength : age) < mPreDelayWritten;
+  };
+  const bool nowWritten = written(i);
+  const bool nextWritten = written(next);
+  left = Interpolate(nowWritten ? mPreDelayLeft[i] : 0.0f, nextWritten ? mPreDelayLeft[next] : 0.0f, fraction);
+  right = Interpolate(nowWritten ? mPreDelayRight[i] : 0.0f, nextWritten ? mPreDelayRight[next] : 0.0f, fraction);
 }
 
 void ReverbUnit::ResetCurrentAlgorithm() {

@@ -49,7 +49,10 @@ private:
   void UpdateStormy(float s, float d, float w, float m, bool freeze);
   void ResetCurrentAlgorithm();
   void PreDelay(float& left, float& right);
-  void ClearPreDelayLines();
+  // The read between cells i and next while the lines fill after a clear.
+  void ReadFillingPreDelay(int32_t i, int32_t next, float fraction, float& left, float& right) const;
+  // The lines read as silence until written again: only the count of frames written is reset.
+  void ClearPreDelayLines() { mPreDelayWritten = 0; }
 
   static constexpr int kRefreshFrames = 128;
   static constexpr int32_t kPreDelayCapacity = 48000;
@@ -74,22 +77,28 @@ private:
 
   float mPreDelayTarget = 0.0f;   // samples
   float mPreDelaySmoothed = 0.0f; // samples
-  bool mPreDelayStale = false;    // the pre-delay was bypassed and its lines hold old audio
   float mToneCoefficient = 0.0f;  // 0 = tone stage off
   bool mResting = false;          // not run at Mix 0; its state is out of date
   int mCurrentMode = kReverbMisty;
   std::atomic<int> mRequestedMode{kReverbMisty};
 
+  // Each memory with a spare block, so a clear on the audio thread swaps blocks instead of
+  // zeroing 64 KB.
   StormyReverb mStormy;
   std::array<int16_t, kReverbMemoryCells> mStormyMemory{};
+  std::array<int16_t, kReverbMemoryCells> mStormySpare{};
   CloudyReverb mCloudy;
   std::array<int16_t, kReverbMemoryCells> mCloudyMemory{};
+  std::array<int16_t, kReverbMemoryCells> mCloudySpare{};
   MistyReverb mMisty;
 
   std::array<float, kPreDelayCapacity> mPreDelayLeft{};
   std::array<float, kPreDelayCapacity> mPreDelayRight{};
   int32_t mPreDelayWriteIndex = 0;
   int32_t mPreDelayLength = kPreDelayCapacity;
+  // Frames written since the lines were last cleared, up to their length: only the newest this
+  // many cells hold what was written; older ones read as 0.
+  int32_t mPreDelayWritten = 0;
   float mToneStateLeft = 0.0f;
   float mToneStateRight = 0.0f;
 };

@@ -1,7 +1,5 @@
 #include "effects/reverb/StormyReverb.h"
 
-#include "dsp/Hermite4.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -37,12 +35,16 @@ constexpr float kGrainWindowPerSize = 3282.0f;
 constexpr float kGrainWindowMin = 128.0f;
 
 // Drift source indices.
-constexpr int kDriftSmear = 0;
-constexpr int kDriftInputAllpass1 = 1;
-constexpr int kDriftLoop2DelayRead = 5;
-constexpr int kDriftLoop1Allpass1 = 6;
-constexpr int kDriftLoop1DelayRead = 7;
-constexpr int kDriftLoop2Allpass1 = 8;
+constexpr size_t kDriftSmear = 0;
+constexpr size_t kDriftInputAllpass1 = 1;
+constexpr size_t kDriftLoop2DelayRead = 5;
+constexpr size_t kDriftLoop1Allpass1 = 6;
+constexpr size_t kDriftLoop1DelayRead = 7;
+constexpr size_t kDriftLoop2Allpass1 = 8;
+
+// Where the pitch phase rests while shimmer is 0: where a reset's phase of 0 goes at the first
+// sample without a shift and stays.
+constexpr float kIdlePitchPhase = 1.0f;
 
 // Drift step per sample = rate^6 / kDriftStepDivisor.
 constexpr float kDriftStepDivisor = 200.0f;
@@ -52,10 +54,10 @@ constexpr float kDriftStepDivisor = 200.0f;
 struct TankSide {
   int32_t mReadBase;
   float mReadLength;
-  int mReadDrift;
+  size_t mReadDrift;
   int32_t mAllpass1Base;
   float mAllpass1Length;
-  int mAllpass1Drift;
+  size_t mAllpass1Drift;
   float mFirstAllpassSign; // the second allpass has the other sign
   int32_t mAllpass2Base;
   float mAllpass2Length;
@@ -69,12 +71,11 @@ constexpr TankSide kTankSides[2] = {
    kDriftLoop2Allpass1, 1.0f, kLoop2Allpass2Base, kLoop2Allpass2Length, kLoop2DelayBase},
 };
 
-// A read delay held to 1..longest; NaN reads at 1, so no read leaves the line.
+// A read delay held to 1..longest; NaN reads at 1, so no read leaves the line. (A maximum, then a
+// minimum: both compile to one instruction, and NaN loses the first.)
 float DelayWithin(float delay, float longest) {
-  if (!(delay >= 1.0f)) {
-    return 1.0f;
-  }
-  return delay > longest ? longest : delay;
+  const float atLeastOne = delay > 1.0f ? delay : 1.0f;
+  return atLeastOne < longest ? atLeastOne : longest;
 }
 
 // Soft saturator: linear near 0, 1 at 3.
@@ -84,9 +85,8 @@ float FiniteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
 } // namespace
 
-void StormyReverb::Init(int16_t* memory) {
-  mMemory.mMemory = memory;
-  mMemory.Clear();
+void StormyReverb::Init(int16_t* memory, int16_t* spare) {
+  mMemory.Bind(memory, spare);
   mDiffusion = 0.625f;
   mDriftRate = 0.0f;
   mShimmerAmount = 0.0f;
@@ -120,25 +120,14 @@ void StormyReverb::RestartDrift() {
   for (DriftModulator& drift : mDrift) {
     drift.Restart();
   }
-}
-
-float StormyReverb::ReadHermite(int32_t base, float delay) const {
-  const int32_t whole = static_cast<int32_t>(delay);
-  const float f = delay - static_cast<float>(whole);
-  const int32_t k = base + whole;
-  return Hermite4(mMemory.Read(k - 1), mMemory.Read(k), mMemory.Read(k + 1), mMemory.Read(k + 2), f);
+  mDriftStep = kNoDriftStep;
 }
 
 float StormyReverb::Allpass(float x, int32_t base, float delay, float gain) {
-  const float z = ReadHermite(base, delay);
+  const float z = mMemory.ReadHermite(base, delay);
   const float v = x + gain * z;
   mMemory.Write(base, v);
   return z - gain * v;
-}
-
-float StormyReverb::Drifted(int index, float nominal, float longest, float depth) {
-  mDrift[static_cast<size_t>(index)].Advance();
-  return DelayWithin(nominal + depth * mDrift[static_cast<size_t>(index)].Value(), longest);
 }
 
 StormyReverb::Grains StormyReverb::AdvanceGrains(float size) {
@@ -163,29 +152,67 @@ StormyReverb::Grains StormyReverb::AdvanceGrains(float size) {
   return grains;
 }
 
-float StormyReverb::Diffuse(float input, float size, float depth) {
+void StormyReverb::AdvanceDrift(float depth, std::array<float, kDriftSources>& offsets) {
+  // Every source moves first, in source order, as each segment's end draws from SharedRandom.
+  // Without depth the reads sit at their nominal delays and no value is needed.
+  bool ended = false;
+  for (DriftModulator& drift : mDrift) {
+    ended |= drift.Move();
+  }
+  if (ended) {
+    EndDriftSegments();
+  }
+  if (depth == 0.0f) {
+    offsets.fill(0.0f);
+    return;
+  }
+  offsets[kDriftSmear] = kSmearDepthShare * depth * mDrift[kDriftSmear].Value();
+  for (size_t k = kDriftSmear + 1; k < kDriftSources; ++k) {
+    offsets[k] = depth * mDrift[k].Value();
+  }
+}
+
+void StormyReverb::EndDriftSegments() {
+  for (DriftModulator& drift : mDrift) {
+    if (drift.mPhase > 1.0f) {
+      drift.EndSegment();
+    }
+  }
+  mDriftStep = kNoDriftStep; // the new segments need their rates at the next call
+}
+
+float StormyReverb::Diffuse(float input, float size, const std::array<float, kDriftSources>& offsets) {
   // The smear copies a short, wandering read of input allpass 1 back into its own line.
-  mDrift[kDriftSmear].Advance();
-  const float smearDelay =
-      DelayWithin(kSmearDelay + kSmearDepthShare * depth * mDrift[kDriftSmear].Value(), kInputAllpassLength[0]);
-  mMemory.Write(kSmearWrite, ReadHermite(0, smearDelay));
+  const float smearDelay = DelayWithin(kSmearDelay + offsets[kDriftSmear], kInputAllpassLength[0]);
+  mMemory.Write(kSmearWrite, mMemory.ReadHermite(0, smearDelay));
 
   float d = input;
   for (int k = 0; k < 4; ++k) {
     const float length = kInputAllpassLength[k];
-    d = Allpass(d, kInputAllpassBase[k], Drifted(kDriftInputAllpass1 + k, size * length, length, depth), mDiffusion);
+    const float delay = DelayWithin(size * length + offsets[kDriftInputAllpass1 + k], length);
+    d = Allpass(d, kInputAllpassBase[k], delay, mDiffusion);
   }
   return d;
 }
 
-float StormyReverb::RunTankSide(int side, float input, float size, const Grains& grains, const LoopSettings& loop) {
+template <int kSide>
+float StormyReverb::RunTankSide(float input, float size, const std::array<float, kDriftSources>& offsets,
+                                const Grains* grains, const LoopSettings& loop) {
   // Each side reads the other side's delay; shimmer replaces part of that read by the two grains.
-  const TankSide& tank = kTankSides[side];
-  const float main = ReadHermite(tank.mReadBase, Drifted(tank.mReadDrift, size * tank.mReadLength, tank.mReadLength, loop.mDepth));
-  const float g1 = ReadHermite(tank.mReadBase, DelayWithin(grains.mFirst, tank.mReadLength));
-  const float g2 = ReadHermite(tank.mReadBase, DelayWithin(grains.mSecond, tank.mReadLength));
-  const float h = grains.mFirstGain;
-  const float sum = input + loop.mReverbTime * ((1.0f - loop.mShimmer) * main + loop.mShimmer * (h * g1 + (1.0f - h) * g2));
+  constexpr TankSide tank = kTankSides[kSide];
+  constexpr size_t side = kSide;
+  const float main =
+      mMemory.ReadHermite(tank.mReadBase, DelayWithin(size * tank.mReadLength + offsets[tank.mReadDrift], tank.mReadLength));
+  float sum;
+  if (grains != nullptr) {
+    const float g1 = mMemory.ReadHermite(tank.mReadBase, DelayWithin(grains->mFirst, tank.mReadLength));
+    const float g2 = mMemory.ReadHermite(tank.mReadBase, DelayWithin(grains->mSecond, tank.mReadLength));
+    const float h = grains->mFirstGain;
+    sum = input + loop.mReverbTime * ((1.0f - loop.mShimmer) * main + loop.mShimmer * (h * g1 + (1.0f - h) * g2));
+  } else {
+    // The same sum at shimmer 0: (1 - 0) * main + 0 * grains is main.
+    sum = input + loop.mReverbTime * main;
+  }
   float& lowPassState = mLowPassState[side];
   float& lowCutState = mLowCutState[side];
   lowPassState += (sum - lowPassState) * loop.mLowPass;
@@ -199,13 +226,15 @@ float StormyReverb::RunTankSide(int side, float input, float size, const Grains&
   }
   const float gain = tank.mFirstAllpassSign * mDiffusion;
   y = Allpass(y, tank.mAllpass1Base,
-              Drifted(tank.mAllpass1Drift, size * tank.mAllpass1Length, tank.mAllpass1Length, loop.mDepth), gain);
+              DelayWithin(size * tank.mAllpass1Length + offsets[tank.mAllpass1Drift], tank.mAllpass1Length), gain);
   y = Allpass(y, tank.mAllpass2Base, DelayWithin(size * tank.mAllpass2Length, tank.mAllpass2Length), -gain);
   mMemory.Write(tank.mDelayBase, y);
   return y;
 }
 
-void StormyReverb::Process(float* left, float* right, int n) {
+// The unit calls this once per frame: everything it calls is inlined, so the stages of a sample
+// cost no calls.
+[[gnu::flatten]] void StormyReverb::Process(float* left, float* right, int n) {
   // While frozen the loops circulate at gain 1 through an open low-pass with no input and no drift.
   const bool frozen = mFreeze;
   LoopSettings loop;
@@ -218,28 +247,48 @@ void StormyReverb::Process(float* left, float* right, int n) {
   const float inputGain = frozen ? 0.0f : mInputGain;
   const float rate2 = mDriftRate * mDriftRate;
   const float driftStep = frozen ? 0.0f : rate2 * rate2 * rate2 / kDriftStepDivisor;
-  for (DriftModulator& drift : mDrift) {
-    drift.SetStep(driftStep);
+  // A rate depends on the step and the segment, so it is worked out again only when one changed.
+  if (!(driftStep == mDriftStep)) {
+    for (DriftModulator& drift : mDrift) {
+      drift.SetStep(driftStep);
+    }
+    mDriftStep = driftStep;
+  }
+  // Without shimmer the grains are neither heard nor run; they wait where a reset followed by
+  // samples without shimmer leaves them, so shimmer rising from 0 always starts them alike.
+  const bool shimmer = loop.mShimmer != 0.0f;
+  if (!shimmer && n > 0) {
+    mPitchPhase = kIdlePitchPhase;
   }
 
+  std::array<float, kDriftSources> offsets;
   for (int i = 0; i < n; ++i) {
     mMemory.Advance();
     mSize += (mSizeTarget - mSize) * kSizeGlidePerSample;
     const float s = mSize;
-    const Grains grains = AdvanceGrains(s);
-    const float d = Diffuse((left[i] + right[i]) * inputGain, s, loop.mDepth);
-    float* outputs[2] = {left + i, right + i};
-    for (int side = 0; side < 2; ++side) {
-      const float y = RunTankSide(side, d, s, grains, loop);
-      *outputs[side] += (2.0f * y - *outputs[side]) * mAmount;
+    Grains grains;
+    if (shimmer) {
+      grains = AdvanceGrains(s);
     }
+    AdvanceDrift(loop.mDepth, offsets);
+    const float d = Diffuse((left[i] + right[i]) * inputGain, s, offsets);
+    const Grains* running = shimmer ? &grains : nullptr;
+    const float y1 = RunTankSide<0>(d, s, offsets, running, loop);
+    left[i] += (2.0f * y1 - left[i]) * mAmount;
+    const float y2 = RunTankSide<1>(d, s, offsets, running, loop);
+    right[i] += (2.0f * y2 - right[i]) * mAmount;
   }
 
   // A non-finite input would otherwise stay in the filter states for good; the memory never
-  // holds one (it stores NaN as silence and saturates infinities).
-  for (int side = 0; side < 2; ++side) {
-    mLowPassState[side] = FiniteOrZero(mLowPassState[side]);
-    mLowCutState[side] = FiniteOrZero(mLowCutState[side]);
+  // holds one (it stores NaN as silence and saturates infinities). One test covers the four
+  // states: x * 0 is 0 for every finite x and NaN otherwise.
+  const float anyNonFinite =
+      mLowPassState[0] * 0.0f + mLowPassState[1] * 0.0f + mLowCutState[0] * 0.0f + mLowCutState[1] * 0.0f;
+  if (anyNonFinite != 0.0f) {
+    for (int side = 0; side < 2; ++side) {
+      mLowPassState[side] = FiniteOrZero(mLowPassState[side]);
+      mLowCutState[side] = FiniteOrZero(mLowCutState[side]);
+    }
   }
 }
 

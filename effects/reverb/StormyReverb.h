@@ -8,15 +8,18 @@
 #include "effects/reverb/ReverbMemory.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace orvelle {
 
 class StormyReverb {
 public:
-  // Binds the 32768-cell storage (kept by the owner), clears it and restores every setting, state
+  // Binds the 32768-cell storage (kept by the owner) and, when given, a spare block that lets
+  // Reset swap instead of zeroing (ReverbMemory), clears it and restores every setting, state
   // and drift source to its initial value. UI thread before audio runs; no allocation.
-  void Init(int16_t* memory);
+  void Init(int16_t* memory, int16_t* spare = nullptr);
 
   // Clears the memory and the filter states, snaps the size to its target and restarts the drift
   // sources; settings, freeze and pitch ratio stay. Audio thread.
@@ -36,8 +39,10 @@ public:
   void SetPitchRatio(float ratio) { mPitchRatio = ratio; }     // 1 = no shift
   void SetFreeze(bool freeze) { mFreeze = freeze; }
 
-  // n stereo samples in place; n = 0 only refreshes the drift rates. Requires Init. Audio thread:
-  // no allocation, no lock.
+  // n stereo samples in place. Requires Init. Audio thread: no allocation, no lock. At shimmer 0
+  // the pitch shifter does not run: its phase waits where a reset leaves it after a sample
+  // without shift, so whenever shimmer rises from 0 the grains start as in a freshly reset tank
+  // that ran without shimmer.
   void Process(float* left, float* right, int n);
 
 private:
@@ -57,16 +62,24 @@ private:
     float mShimmer = 0.0f;
   };
 
-  float ReadHermite(int32_t base, float delay) const;
+  static constexpr size_t kDriftSources = 9;
+  static constexpr float kNoDriftStep = std::numeric_limits<float>::quiet_NaN(); // equals no step
+
   // An allpass over the line at base; gain is the diffusion, negated for the other sign.
   float Allpass(float x, int32_t base, float delay, float gain);
-  // Advances drift source index and returns its read delay around nominal.
-  float Drifted(int index, float nominal, float longest, float depth);
   Grains AdvanceGrains(float size);
+  // Advances every drift source one sample and gives each drifting read its offset in samples.
+  void AdvanceDrift(float depth, std::array<float, kDriftSources>& offsets);
+  // Ends, in source order, the segments that the last move took past their end. Rare, and kept
+  // out of Process so that its every call does not prepare for it.
+  [[gnu::noinline]] void EndDriftSegments();
   // The smear and the four input allpasses.
-  float Diffuse(float input, float size, float depth);
-  // One loop of the tank for one sample (0 feeds the left output, 1 the right).
-  float RunTankSide(int side, float input, float size, const Grains& grains, const LoopSettings& loop);
+  float Diffuse(float input, float size, const std::array<float, kDriftSources>& offsets);
+  // One loop of the tank for one sample (0 feeds the left output, 1 the right); grains is null
+  // without shimmer.
+  template <int kSide>
+  float RunTankSide(float input, float size, const std::array<float, kDriftSources>& offsets, const Grains* grains,
+                    const LoopSettings& loop);
   void RestartDrift();
 
   ReverbMemory mMemory;
@@ -88,7 +101,8 @@ private:
   float mPitchRatio = 1.0f;
   // 0 the smear read, 1..4 the input allpasses, 5 the loop 2 delay read by loop 1, 6 loop 1
   // allpass 1, 7 the loop 1 delay read by loop 2, 8 loop 2 allpass 1.
-  std::array<DriftModulator, 9> mDrift{};
+  std::array<DriftModulator, kDriftSources> mDrift{};
+  float mDriftStep = kNoDriftStep; // the step the drift rates belong to
 };
 
 } // namespace orvelle

@@ -224,7 +224,7 @@ void StringSynthSection::Process(const PerformanceInput& performance, const Reso
   RenderGroups(performance, patch.mBrightness, gains, main, aux, n);
 
   if (mClearRequest) {
-    mReverb.Memory().Clear(); // all of the shared memory, the chorus and ensemble lines too
+    mReverb.Memory().ZeroCells(); // all of the shared memory, the chorus and ensemble lines too
     mClearRequest = false;
   }
   ApplyEffect(ClampUnit(patch.mPosition), main, aux, n);

@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include "kit/graphics/Utf8.h"
+
 namespace kit {
 
 struct FontStore::Font {
@@ -35,34 +37,6 @@ FT_Library Library() {
 cairo_user_data_key_t gFtFaceKey;
 
 void DoneFtFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
-
-// Decodes UTF-8; malformed sequences become U+FFFD, one per offending byte.
-std::vector<hb_codepoint_t> DecodeUtf8(std::string_view s) {
-  std::vector<hb_codepoint_t> out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    hb_codepoint_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-    bool ok = len > 0 && i + static_cast<size_t>(len) <= s.size();
-    for (int k = 1; ok && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    static constexpr hb_codepoint_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < kMinForLength[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += static_cast<size_t>(len);
-  }
-  return out;
-}
 
 } // namespace
 
@@ -147,7 +121,7 @@ bool FontStore::ShapeNew(const std::string& name, float size, std::string_view u
   out.ascent = primary->ascender * pxPerUnit;
   out.descent = primary->descender * pxPerUnit;
 
-  const std::vector<hb_codepoint_t> cps = DecodeUtf8(utf8);
+  const std::vector<uint32_t> cps = DecodeUtf8(utf8);
   auto fontFor = [&](hb_codepoint_t cp) -> const Font* {
     if (primary->HasGlyph(cp)) return primary;
     for (const auto& other : mFonts)

@@ -23,7 +23,9 @@ bool IControl::OnKeyUp(float, float, const IKeyPress&) { return false; }
 void IControl::OnPopupMenuSelection(IPopupMenu*, int) {}
 void IControl::OnMidi(const IMidiMsg&) {}
 
-void IControl::OnMouseDblClick(float, float, const IMouseMod&) {
+void IControl::OnMouseDblClick(float x, float y, const IMouseMod& mod) { OnMouseDown(x, y, mod); }
+
+void IControl::SetValueToDefault() {
   if (const IParam* param = GetParam()) {
     SetValue(param->ToNormalized(param->GetDefault()));
     SetDirty(true);

@@ -33,7 +33,8 @@ public:
   virtual void OnMouseDown(float x, float y, const IMouseMod& mod);
   virtual void OnMouseUp(float x, float y, const IMouseMod& mod);
   virtual void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
-  // Default: sets the bound parameter to its default value, as a user edit.
+  // The second press of a double click on this control. Default: a press like the first, so
+  // no press is lost; controls that give a double click a meaning of their own override it.
   virtual void OnMouseDblClick(float x, float y, const IMouseMod& mod);
   virtual void OnMouseWheel(float x, float y, const IMouseMod& mod, float delta);
   virtual void OnMouseOver(float x, float y, const IMouseMod& mod);
@@ -54,6 +55,9 @@ public:
   // True when drawing paints every pixel of area (editor pixels) without letting anything under
   // it show: the context then draws none of the controls under it there.
   virtual bool IsOpaqueIn(const IRECT&) { return false; }
+  // False while the control's own rule makes it inert (drawn its own way): like a disabled
+  // control it then takes no press, double click, drag or wheel; hovering still reaches it.
+  virtual bool IsActive() const { return true; }
 
   // ---- Value
   int GetParamIdx() const { return mParamIdx; }
@@ -64,6 +68,8 @@ public:
   void SetValue(double normalizedValue);
   // Sets the value and sends it as a user edit only when it differs from the current one.
   void SetValueFromUserInput(double normalizedValue);
+  // Sets the bound parameter's default value as a user edit; nothing without a parameter.
+  void SetValueToDefault();
   // Requests a redraw; with triggerAction also sends the value to the delegate as a user edit
   // (when bound) and runs the action function.
   void SetDirty(bool triggerAction = true);
@@ -82,6 +88,10 @@ public:
   bool IsDisabled() const { return mDisabled; }
   void SetIgnoreMouse(bool ignore) { mIgnoreMouse = ignore; }
   bool GetIgnoreMouse() const { return mIgnoreMouse; }
+  // Shown, enabled and not ignoring the mouse: hovering reaches it.
+  bool TakesMouseOver() const { return !mHidden && !mDisabled && !mIgnoreMouse; }
+  // And active too: presses, double clicks, drags and the wheel reach it.
+  bool TakesMouseInput() const { return TakesMouseOver() && IsActive(); }
   void SetWantsMidi(bool wants) { mWantsMidi = wants; }
   bool GetWantsMidi() const { return mWantsMidi; }
   bool GetMouseIsOver() const { return mMouseIsOver; }

@@ -401,6 +401,7 @@ void IGraphics::SetRegionDirty(const IRECT& r) {
 void IGraphics::RemoveAllControls() {
   mCapturedControl = nullptr;
   mMouseOverControl = nullptr;
+  mLastPressedControl = nullptr;
   mControls.clear();
   mCornerResizer.reset();
   mAllDirty = true;
@@ -441,11 +442,11 @@ bool IGraphics::OpenURL(const std::string& url) { return mOpenURLFunc && !url.em
 
 // ---- Input
 
-IControl* IGraphics::ControlAt(float x, float y) const {
+IControl* IGraphics::ControlAt(float x, float y, bool hover) const {
   if (mCornerResizer && mCornerResizer->GetTargetRECT().Contains(x, y)) return mCornerResizer.get();
   for (auto it = mControls.rbegin(); it != mControls.rend(); ++it) {
     IControl& control = **it;
-    if (control.IsHidden() || control.IsDisabled() || control.GetIgnoreMouse()) continue;
+    if (!(hover ? control.TakesMouseOver() : control.TakesMouseInput())) continue;
     if (control.GetTargetRECT().Contains(x, y)) return &control;
   }
   return nullptr;
@@ -475,22 +476,23 @@ void IGraphics::EndGesture(float x, float y, const IMouseMod& mod) {
   if (mCapturedParamIdx != kNoParameter) mDelegate.EndInformHostOfParamChangeFromUI(mCapturedParamIdx);
 }
 
-void IGraphics::Press(float wx, float wy, const IMouseMod& mod, PressHandler handler) {
+void IGraphics::Press(float wx, float wy, const IMouseMod& mod, bool secondOfDouble) {
   if (!IsFinitePoint(wx, wy)) return;
   // A press while another is held (a release that never came) first ends the held one.
   EndGesture(mLastDragX, mLastDragY, mod);
   const float x = ToEditor(wx);
   const float y = ToEditor(wy);
   IControl* control = ControlAt(x, y);
+  if (secondOfDouble && control != mLastPressedControl) control = nullptr;
+  mLastPressedControl = control;
   if (!control) return;
   BeginGesture(*control, x, y);
-  (control->*handler)(x, y, mod);
+  if (secondOfDouble) control->OnMouseDblClick(x, y, mod);
+  else control->OnMouseDown(x, y, mod);
   EndGestureAfterMenu(*control);
 }
 
-void IGraphics::OnMouseDown(float wx, float wy, const IMouseMod& mod) {
-  Press(wx, wy, mod, &IControl::OnMouseDown);
-}
+void IGraphics::OnMouseDown(float wx, float wy, const IMouseMod& mod) { Press(wx, wy, mod, false); }
 
 void IGraphics::OnMouseUp(float wx, float wy, const IMouseMod& mod) {
   // The release always ends the gesture; a position that is no number becomes the last one.
@@ -505,7 +507,8 @@ void IGraphics::OnMouseCaptureLost() {
 
 void IGraphics::OnMouseDrag(float wx, float wy, const IMouseMod& mod) {
   if (!IsFinitePoint(wx, wy)) return;
-  if (!mCapturedControl) return;
+  // A control that went inert mid-gesture still gets its release, but no more motion.
+  if (!mCapturedControl || !mCapturedControl->TakesMouseInput()) return;
   const float x = ToEditor(wx);
   const float y = ToEditor(wy);
   const float dX = x - mLastDragX;
@@ -516,9 +519,7 @@ void IGraphics::OnMouseDrag(float wx, float wy, const IMouseMod& mod) {
 }
 
 // The second press of a double click is held like any press: its drag and release follow.
-void IGraphics::OnMouseDblClick(float wx, float wy, const IMouseMod& mod) {
-  Press(wx, wy, mod, &IControl::OnMouseDblClick);
-}
+void IGraphics::OnMouseDblClick(float wx, float wy, const IMouseMod& mod) { Press(wx, wy, mod, true); }
 
 void IGraphics::OnMouseWheel(float wx, float wy, const IMouseMod& mod, float delta) {
   if (!std::isfinite(delta) || !IsFinitePoint(wx, wy)) return;
@@ -544,7 +545,7 @@ void IGraphics::OnMouseOver(float wx, float wy, const IMouseMod& mod) {
   if (!mMouseOverEnabled) return;
   const float x = ToEditor(wx);
   const float y = ToEditor(wy);
-  UpdateMouseOver(ControlAt(x, y), x, y, mod);
+  UpdateMouseOver(ControlAt(x, y, true), x, y, mod);
 }
 
 void IGraphics::OnMouseOut() {

@@ -135,7 +135,9 @@ public:
   void OnMouseCaptureLost();
   // Motion with a button held: goes to the control that took the press.
   void OnMouseDrag(float x, float y, const IMouseMod& mod);
-  // The second press of a double click; its drag and release go to the control it hit.
+  // The second press of a double click; its drag and release go to the control it hit. It
+  // belongs to the control that took the first press: where another control now lies (the
+  // first press opened, hid or moved something) it is dropped.
   void OnMouseDblClick(float x, float y, const IMouseMod& mod);
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float delta);
   // Motion without a button held.
@@ -205,15 +207,16 @@ private:
   // Adds to mUpdatedAreas the part of each dirty box whose pixels differ from the saved ones.
   void CollectChangedAreas();
   float ToEditor(float windowCoord) const { return windowCoord / mDrawScale; }
-  IControl* ControlAt(float x, float y) const;  // editor pixels; skips hidden, disabled, ignoring
+  // The topmost control at (x, y) in editor pixels that takes mouse input, or with hover set
+  // that takes hovering (inactive controls do, see IControl::IsActive).
+  IControl* ControlAt(float x, float y, bool hover = false) const;
   void SetColor(const IColor& color);
   // Whether anything drawn within reach of r can show: it meets one of the boxes the control
   // being drawn may change. Operations wholly outside them are skipped; they would draw nothing.
   bool Visible(const IRECT& r, float reach) const;
   void UpdateMouseOver(IControl* control, float x, float y, const IMouseMod& mod);
-  using PressHandler = void (IControl::*)(float, float, const IMouseMod&);
   // A press or the second press of a double click: ends a held press, then starts this one.
-  void Press(float x, float y, const IMouseMod& mod, PressHandler handler);
+  void Press(float x, float y, const IMouseMod& mod, bool secondOfDouble);
   void BeginGesture(IControl& control, float x, float y);
   void EndGesture(float x, float y, const IMouseMod& mod);  // release to the held control, if any
   void EndGestureAfterMenu(IControl& control);
@@ -246,6 +249,7 @@ private:
   IControl* mCapturedControl = nullptr;
   int mCapturedParamIdx = -1;  // the gesture's parameter (-1: none), so its end matches its begin
   IControl* mMouseOverControl = nullptr;
+  IControl* mLastPressedControl = nullptr;  // only compared, never called
   float mLastDragX = 0.f;
   float mLastDragY = 0.f;
   bool mMouseOverEnabled = false;

@@ -56,6 +56,9 @@ public:
   // True when the stream was lost because its server shut down: every other client this process
   // holds on that server (MIDI ports) died with it.
   virtual bool IsServerGone() = 0;
+  // Why the last call came back empty or false, in the back end's words (for an empty device
+  // list: why it offers none); empty when it gave no reason.
+  virtual std::string LastError() = 0;
 };
 
 } // namespace kit

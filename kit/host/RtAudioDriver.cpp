@@ -54,6 +54,7 @@ public:
   std::vector<AudioDeviceInfo> Devices() override {
     DriverCall call;
     std::vector<AudioDeviceInfo> devices;
+    mLastError.clear();
     try {
       const unsigned int count = mAudio->getDeviceCount();
       for (unsigned int id = 0; id < count; ++id) {
@@ -63,8 +64,12 @@ public:
         devices.push_back({id, info.name, info.inputChannels, info.outputChannels, info.sampleRates});
       }
     } catch (const std::exception& e) {
-      Report(e.what());
+      Fail(e.what());
     }
+    // The library counts no device, silently, when it cannot become a client of a JACK server
+    // and when ALSA has no card.
+    if (devices.empty() && mLastError.empty())
+      mLastError = mJack ? "no JACK server is running" : "no sound card was found";
     return devices;
   }
 
@@ -86,11 +91,12 @@ public:
     RtAudio::StreamOptions options;
     options.flags = RTAUDIO_NONINTERLEAVED;
     unsigned int frames = bufferFrames;
+    mLastError.clear();
     try {
       mAudio->openStream(&out, input != nullptr ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate, &frames,
                          callback, user, &options, ErrorTrampoline);
     } catch (const std::exception& e) {
-      Report(e.what());
+      Fail(e.what());
       CloseStream();
       return false;
     }
@@ -105,12 +111,13 @@ public:
     mLost.store(false);
     if (mJack)
       gLostFlag.store(&mLost, std::memory_order_release);
+    mLastError.clear();
     try {
       mAudio->startStream();
       mStarted = mAudio->isStreamRunning();
       return mStarted;
     } catch (const std::exception& e) {
-      Report(e.what());
+      Fail(e.what());
       return false;
     }
   }
@@ -145,8 +152,14 @@ public:
   // A JACK server that shuts down makes the library close the stream on a thread of its own.
   bool IsStreamLost() override { return mStarted && (mLost.load(std::memory_order_acquire) || !mAudio->isStreamOpen()); }
   bool IsServerGone() override { return mStarted && !mAudio->isStreamOpen(); }
+  std::string LastError() override { return mLastError; }
 
 private:
+  void Fail(const std::string& text) {
+    Report(text);
+    mLastError = text;
+  }
+
   template <typename Query> std::optional<uint32_t> Default(Query query) {
     DriverCall call;
     try {
@@ -163,6 +176,7 @@ private:
   const bool mJack;
   bool mStarted = false; // started and not yet aborted or closed (UI thread)
   std::atomic<bool> mLost{false};
+  std::string mLastError;
 };
 
 } // namespace

@@ -14,6 +14,10 @@
 namespace kit {
 namespace {
 
+// A press of any of the three buttons acts; the middle one is neither L nor R to the editor.
+bool IsEditorButton(guint button) { return button >= 1 && button <= 3; }
+constexpr guint kEditorButtonMasks = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
+
 IMouseMod MouseMod(guint state, guint button) {
   IMouseMod mod;
   mod.L = button == 1 || (state & GDK_BUTTON1_MASK) != 0;
@@ -255,7 +259,7 @@ gboolean AppWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
 gboolean AppWindow::OnButtonPress(GtkWidget* widget, GdkEventButton* e, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   gtk_widget_grab_focus(widget);
-  if (w->mGraphics == nullptr || (e->button != 1 && e->button != 3))
+  if (w->mGraphics == nullptr || !IsEditorButton(e->button))
     return FALSE;
   const IMouseMod mod = MouseMod(e->state, e->button);
   const float x = static_cast<float>(e->x), y = static_cast<float>(e->y);
@@ -276,7 +280,7 @@ gboolean AppWindow::OnButtonPress(GtkWidget* widget, GdkEventButton* e, gpointer
 
 gboolean AppWindow::OnButtonRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
-  if (w->mGraphics == nullptr || (e->button != 1 && e->button != 3))
+  if (w->mGraphics == nullptr || !IsEditorButton(e->button))
     return FALSE;
   w->mGraphics->OnMouseUp(static_cast<float>(e->x), static_cast<float>(e->y), MouseMod(e->state, e->button));
   return TRUE;
@@ -288,7 +292,7 @@ gboolean AppWindow::OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
     return FALSE;
   const IMouseMod mod = MouseMod(e->state, 0);
   const float x = static_cast<float>(e->x), y = static_cast<float>(e->y);
-  if (mod.L || mod.R)
+  if ((e->state & kEditorButtonMasks) != 0)
     w->mGraphics->OnMouseDrag(x, y, mod);
   else
     w->mGraphics->OnMouseOver(x, y, mod);

@@ -27,6 +27,7 @@ void IParam::InitCommon(std::string_view name, EType type, double defaultValue, 
   mMin = std::min(minValue, maxValue);
   mMax = std::max(minValue, maxValue);
   mStep = step > 0.0 ? step : 1.0;
+  mStepped = type != EType::kDouble;
   mDisplayDecimals = DecimalsForStep(mStep);
   mDisplayTexts.clear();
   mDisplayFunc = nullptr;
@@ -35,8 +36,9 @@ void IParam::InitCommon(std::string_view name, EType type, double defaultValue, 
 }
 
 void IParam::InitDouble(std::string_view name, double defaultValue, double minValue, double maxValue,
-                        double step, std::string_view unitLabel) {
+                        double step, std::string_view unitLabel, bool stepped) {
   InitCommon(name, EType::kDouble, defaultValue, minValue, maxValue, step, unitLabel);
+  mStepped = stepped;
 }
 
 void IParam::InitInt(std::string_view name, int defaultValue, int minValue, int maxValue,
@@ -74,6 +76,10 @@ double IParam::Constrain(double value) const {
   double v = std::clamp(value, mMin, mMax);
   if (mType != EType::kDouble) v = std::clamp(std::round(v), mMin, mMax);
   return v;
+}
+
+double IParam::RoundToStep(double value) const {
+  return Constrain(mMin + std::round((Constrain(value) - mMin) / mStep) * mStep);
 }
 
 double IParam::ToNormalized(double value) const {

@@ -25,8 +25,9 @@ public:
   IParam& operator=(const IParam&) = delete;
 
   // Configuration (UI thread, before the parameter is used). Each resets the value to the default.
+  // A stepped double keeps whatever value it is given, but edits in the editor land on its steps.
   void InitDouble(std::string_view name, double defaultValue, double minValue, double maxValue,
-                  double step, std::string_view unitLabel = "");
+                  double step, std::string_view unitLabel = "", bool stepped = false);
   void InitInt(std::string_view name, int defaultValue, int minValue, int maxValue,
                std::string_view unitLabel = "");
   void InitEnum(std::string_view name, int defaultValue, std::initializer_list<std::string_view> texts);
@@ -45,6 +46,9 @@ public:
   double GetMax() const { return mMax; }
   double GetRange() const { return mMax - mMin; }
   double GetStep() const { return mStep; }
+  // Whether edits in the editor land on whole steps: integers, enumerations, on/off and stepped
+  // doubles.
+  bool IsStepped() const { return mStepped; }
   int NDisplayTexts() const { return static_cast<int>(mDisplayTexts.size()); }
   // Empty for an index without a text.
   std::string_view GetDisplayText(int index) const;
@@ -64,6 +68,8 @@ public:
   // Conversions (pure). Constrain clamps to the range and rounds enum, int and bool values to
   // a whole step (halves away from zero); NaN gives the default.
   double Constrain(double value) const;
+  // The constrained value moved to the nearest whole step counted from the minimum.
+  double RoundToStep(double value) const;
   double ToNormalized(double value) const;
   double FromNormalized(double normalized) const;
 
@@ -84,6 +90,7 @@ private:
   double mMin = 0.0;
   double mMax = 1.0;
   double mStep = 0.001;
+  bool mStepped = false;
   int mDisplayDecimals = 3;
   std::vector<std::string> mDisplayTexts;
   DisplayFunc mDisplayFunc;

@@ -65,9 +65,6 @@ TEST(AppHostDevices, ResolvesNamesAndFallsBackToDefaults) {
     EXPECT_EQ(rig.host->ApplyAudioDevices(), row.opens);
     EXPECT_EQ(rig.driver->started, row.opens);
     EXPECT_EQ(rig.messages.size(), row.errorShown ? 1u : 0u);
-    if (row.errorShown) {
-      EXPECT_EQ(rig.messages[0], "Error: Please check the audio settings");
-    }
     if (row.opens) {
       const auto& a = rig.driver->attempts.back();
       EXPECT_EQ(a.hasInput, row.hasInput);
@@ -241,15 +238,6 @@ TEST(AppHostCallback, ExtraPluginInputsGetSilenceWhenStreamHasFewer) {
   }
 }
 
-// Collects the outputs of a threaded fake driver until it has at least count of them.
-std::vector<std::vector<double>> WaitForOutputs(kit::FakeAudioDriver& d, size_t count) {
-  std::vector<std::vector<double>> outputs;
-  while (outputs.size() < count)
-    for (auto& o : d.TakeThreadOutputs())
-      outputs.push_back(std::move(o));
-  return outputs;
-}
-
 TEST(AppHostCallback, FirstBufferAfterEachOpenFadesIn) {
   FakeHostRig rig("");
   rig.plugin->constantOutput = true;
@@ -310,84 +298,6 @@ TEST(AppHostStream, StopWaitIsBoundedWhenDeviceStopsCallingBack) {
   rig.host->CloseStream();
   EXPECT_EQ(rig.driver->aborts, 1);
   EXPECT_FALSE(rig.driver->IsStreamOpen());
-}
-
-// A stream its server stopped feeding (a period change) is noticed by the UI timer's check and
-// opened again at once, at the period the server now runs; a stream that runs is left alone.
-TEST(AppHostStream, LostStreamReopensAtOnceAtTheServersNewPeriod) {
-  FakeHostRig rig("");
-  rig.plugin->constantOutput = true;
-  rig.script = [](kit::FakeAudioDriver& d) { d.runThread = true; };
-  rig.host->Initialise();
-  ASSERT_TRUE(rig.host->ApplyAudioDevices());
-  WaitForOutputs(*rig.driver, 2);
-  rig.host->CheckStream();
-  EXPECT_EQ(rig.driversMade, 1);
-
-  rig.script = [](kit::FakeAudioDriver& d) {
-    d.runThread = true;
-    d.forcedBufferFrames = 256;
-  };
-  rig.driver->LoseStream();
-  rig.host->CheckStream();
-  ASSERT_EQ(rig.driversMade, 2);
-  EXPECT_TRUE(rig.driver->started);
-  EXPECT_EQ(rig.driver->Frames(), 256u);
-  EXPECT_EQ(rig.driver->attempts.back().bufferFrames, kit::kDefaultBufferSize);
-  const auto outputs = WaitForOutputs(*rig.driver, 3);
-  ASSERT_EQ(outputs[2].size(), 2 * 256u);
-  for (double v : outputs[2])
-    ASSERT_EQ(v, 1.0);
-  EXPECT_EQ(rig.plugin->oddBlocks, 0);
-  EXPECT_TRUE(rig.messages.empty());
-  rig.host->CheckStream();
-  EXPECT_EQ(rig.driversMade, 2);
-}
-
-// When the stream cannot be opened again the user is told once, and no stream runs. A server
-// that went away took the MIDI ports with it: they are made anew, and open the settings' port.
-TEST(AppHostStream, LostStreamThatCannotReopenTellsTheUserOnce) {
-  struct Row {
-    const char* label;
-    bool serverGone;
-    std::function<void(kit::FakeAudioDriver&)> server;
-  };
-  const Row rows[] = {
-    {"server gone", true,
-     [](kit::FakeAudioDriver& d) {
-       d.devices.clear();
-       d.defaultInput.reset();
-       d.defaultOutput.reset();
-     }},
-    {"server refuses the stream", false,
-     [](kit::FakeAudioDriver& d) { d.openFails = [](const auto&) { return true; }; }},
-  };
-  const std::string settings = WriteSettings(FreshFolder("lost-stream"), [] {
-    kit::HostSettings s;
-    s.midiInputPort = "Keys";
-    return s;
-  }());
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.label);
-    FakeHostRig rig(settings);
-    rig.script = [](kit::FakeAudioDriver& d) { d.runThread = true; };
-    rig.host->Initialise();
-    ASSERT_TRUE(rig.host->ApplyAudioDevices());
-    FakeMidiInput* firstMidi = rig.midiIn;
-    rig.script = row.server;
-    rig.driver->LoseStream(row.serverGone);
-    for (int tick = 0; tick < 5; ++tick)
-      rig.host->CheckStream();
-    ASSERT_EQ(rig.messages.size(), 1u);
-    EXPECT_EQ(rig.messages[0], "Error: Please check the audio settings");
-    EXPECT_FALSE(rig.driver->started);
-    EXPECT_FALSE(rig.host->AudioRunning());
-    EXPECT_EQ(rig.midiMade, row.serverGone ? 2 : 1);
-    if (row.serverGone) {
-      EXPECT_EQ(firstMidi->handler, nullptr);
-      EXPECT_EQ(rig.midiIn->openPort, "Keys");
-    }
-  }
 }
 
 TEST(AppHostStream, NoIoTouchesNoDevice) {

@@ -44,7 +44,8 @@ TEST(AppProcess, ScreenshotWritesEditorSizedOpaquePngWithAndWithoutDisplay) {
     const std::string root = FreshFolder(display.empty() ? "shot-headless" : "shot-x");
     const std::string png = root + "/out dir/shot.png";
     fs::create_directories(root + "/out dir");
-    const ProcessResult r = RunApp({AppPath(), "--screenshot", png}, IsolatedEnv(root, display));
+    const ShortTempFolder runtime;
+    const ProcessResult r = RunApp({AppPath(), "--screenshot", png}, IsolatedEnv(root, runtime.Path(), display));
     ASSERT_TRUE(r.exited) << r.errors;
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     const PngInfo info = ReadPng(png);
@@ -77,7 +78,8 @@ TEST(AppProcess, ScreenshotThatWritesNothingSaysWhyAndExitsWithTwo) {
       const std::string root = FreshFolder("shot-fail");
       fs::create_directory(root + "/a folder");
       const std::string png = row.path[0] == '/' ? row.path : root + "/" + row.path;
-      const ProcessResult r = RunApp({AppPath(), "--screenshot", png}, IsolatedEnv(root, display));
+      const ShortTempFolder runtime;
+      const ProcessResult r = RunApp({AppPath(), "--screenshot", png}, IsolatedEnv(root, runtime.Path(), display));
       ASSERT_TRUE(r.exited) << r.errors;
       EXPECT_EQ(r.exitCode, kExitScreenshotFailed);
       EXPECT_EQ(fs::is_regular_file(png), false);
@@ -89,31 +91,54 @@ TEST(AppProcess, ScreenshotThatWritesNothingSaysWhyAndExitsWithTwo) {
   }
 }
 
+// A later start brings the first instance's window back (here: maps it again after it was
+// unmapped) and ends, whether the runtime folder holds the socket file or is too deep for a socket
+// path to fit; screenshot runs stand outside the rule and still shoot.
 TEST(AppProcess, SecondInstanceHandsOverAndScreenshotRunsStillShoot) {
+  if (!fs::exists(kXdoTool))
+    GTEST_SKIP() << "xdotool is not installed";
   XServer x;
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
-  const std::string root = FreshFolder("single-process");
-  const auto env = IsolatedEnv(root, x.Display());
-  AppProcess first({AppPath(), "--no-io"}, env);
-  ASSERT_TRUE(first.Started());
-  ASSERT_TRUE(WaitForFile(root + "/runtime/orvelle.sock", 15000));
+  const ShortTempFolder temp;
+  struct Row {
+    const char* label;
+    std::string runtime;
+  };
+  const Row rows[] = {
+    {"socket file in the runtime folder", temp.Path() + "/short"},
+    {"runtime folder too deep for a socket path", temp.Path() + "/" + std::string(100, 'd')},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string root = FreshFolder("single-process");
+    const auto env = IsolatedEnv(root, row.runtime, x.Display());
+    AppProcess first({AppPath(), "--no-io"}, env);
+    ASSERT_TRUE(first.Started());
+    // The first instance listens before its window shows.
+    const std::vector<std::string> window{"search", "--sync", "--onlyvisible", "--name", "^OrvelleApp$"};
+    ASSERT_TRUE(XdoTool(x.Display(), window, 15000));
+    ASSERT_TRUE(XdoTool(x.Display(), {"search", "--name", "^OrvelleApp$", "windowunmap", "--sync"}));
 
-  const ProcessResult second = RunApp({AppPath(), "--no-io"}, env, 10000);
-  ASSERT_TRUE(second.exited);
-  EXPECT_EQ(second.exitCode, 0);
-  EXPECT_TRUE(first.Running());
+    const ProcessResult second = RunApp({AppPath(), "--no-io"}, env, 10000);
+    ASSERT_TRUE(second.exited);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.errors.find("XDG_RUNTIME_DIR"), std::string::npos) << second.errors;
+    EXPECT_TRUE(XdoTool(x.Display(), window)) << "the first instance did not present its window";
+    EXPECT_TRUE(first.Running());
 
-  const std::string png = root + "/second.png";
-  const ProcessResult shot = RunApp({AppPath(), "--screenshot", png}, env);
-  ASSERT_TRUE(shot.exited);
-  EXPECT_EQ(shot.exitCode, 0) << shot.errors;
-  EXPECT_TRUE(ReadPng(png).valid);
-  EXPECT_TRUE(first.Running());
+    const std::string png = root + "/second.png";
+    const ProcessResult shot = RunApp({AppPath(), "--screenshot", png}, env);
+    ASSERT_TRUE(shot.exited);
+    EXPECT_EQ(shot.exitCode, 0) << shot.errors;
+    EXPECT_TRUE(ReadPng(png).valid);
+    EXPECT_TRUE(first.Running());
 
-  first.Signal(SIGTERM);
-  const ProcessResult end = first.Wait(10000);
-  ASSERT_TRUE(end.exited);
-  EXPECT_EQ(end.exitCode, 0) << end.errors;
+    first.Signal(SIGTERM);
+    const ProcessResult end = first.Wait(10000);
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 0) << end.errors;
+    EXPECT_EQ(end.errors.find("XDG_RUNTIME_DIR"), std::string::npos) << end.errors;
+  }
 }
 
 // Settings that name devices this machine lacks: a run with devices reports the problem, a
@@ -128,7 +153,8 @@ TEST(AppProcess, NoIoTouchesNoDevice) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     const std::string root = FreshFolder("noio-process");
-    const auto env = IsolatedEnv(root);
+    const ShortTempFolder runtime;
+    const auto env = IsolatedEnv(root, runtime.Path());
     kit::HostSettings s;
     s.audioInputDevice = "No Such Card";
     s.audioOutputDevice = "No Such Card";
@@ -139,7 +165,7 @@ TEST(AppProcess, NoIoTouchesNoDevice) {
     std::vector<std::string> args{AppPath()};
     args.insert(args.end(), row.options.begin(), row.options.end());
     AppProcess app(args, env);
-    ASSERT_TRUE(WaitForFile(root + "/runtime/orvelle.sock", 15000));
+    ASSERT_TRUE(WaitForFile(runtime.Path() + "/orvelle.sock", 15000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     app.Signal(SIGTERM);
     const ProcessResult r = app.Wait(10000);
@@ -170,7 +196,8 @@ TEST(AppProcess, QuitSignalWhileAModalIsOpenEndsTheRunCleanly) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     const std::string root = FreshFolder("modal-quit");
-    AppProcess app({AppPath(), "--no-io"}, IsolatedEnv(root, x.Display()));
+    const ShortTempFolder runtime;
+    AppProcess app({AppPath(), "--no-io"}, IsolatedEnv(root, runtime.Path(), x.Display()));
     ASSERT_TRUE(XdoTool(x.Display(), {"search", "--sync", "--onlyvisible", "--name", "^OrvelleApp$"}, 15000));
     std::vector<std::string> press{"search", "--onlyvisible", "--name", "^OrvelleApp$", "windowfocus", "--sync"};
     press.insert(press.end(), row.keys.begin(), row.keys.end());
@@ -194,7 +221,8 @@ TEST(AppProcess, QuitSignalDuringTheStartUpMessageBoxEndsTheRun) {
   kit::HostSettings s;
   s.audioOutputDevice = "No Such Card";
   ASSERT_TRUE(kit::SaveHostSettings(root + "/config/orvelle/settings.ini", s));
-  AppProcess app({AppPath()}, IsolatedEnv(root, x.Display()));
+  const ShortTempFolder runtime;
+  AppProcess app({AppPath()}, IsolatedEnv(root, runtime.Path(), x.Display()));
   if (!XdoTool(x.Display(), {"search", "--sync", "--onlyvisible", "--name", "^Error$"}, 15000))
     GTEST_SKIP() << "this machine has an audio device the settings resolve to";
   app.Signal(SIGTERM);
@@ -211,7 +239,8 @@ TEST(AppProcess, ScreenshotRunEndedBeforeTheCaptureReportsFailure) {
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
   const std::string root = FreshFolder("shot-early-quit");
   const std::string png = root + "/shot.png";
-  AppProcess app({AppPath(), "--no-io", "--screenshot", png}, IsolatedEnv(root, x.Display()));
+  const ShortTempFolder runtime;
+  AppProcess app({AppPath(), "--no-io", "--screenshot", png}, IsolatedEnv(root, runtime.Path(), x.Display()));
   // The title is set once the window exists, just before the capture timer starts.
   bool windowSeen = false;
   for (int tries = 0; tries < 1500 && !windowSeen && app.Running(); ++tries)
@@ -231,9 +260,10 @@ TEST(AppProcess, ScreenshotRunEndedBeforeTheCaptureReportsFailure) {
 // holds, and each later start hands over and ends.
 TEST(AppProcess, LaterStartsEndWhileAHeadlessFirstRuns) {
   const std::string root = FreshFolder("headless-first");
-  const auto env = IsolatedEnv(root);
+  const ShortTempFolder runtime;
+  const auto env = IsolatedEnv(root, runtime.Path());
   AppProcess first({AppPath(), "--no-io"}, env);
-  ASSERT_TRUE(WaitForFile(root + "/runtime/orvelle.sock", 15000));
+  ASSERT_TRUE(WaitForFile(runtime.Path() + "/orvelle.sock", 15000));
   for (int start = 0; start < 8; ++start) {
     SCOPED_TRACE(start);
     const ProcessResult later = RunApp({AppPath(), "--no-io"}, env, 10000);

@@ -57,6 +57,7 @@ public:
     lastY = y;
   }
   void OnMouseUp(float, float, const kit::IMouseMod&) override { ++ups; }
+  void OnMouseDrag(float, float, float, float, const kit::IMouseMod&) override { ++drags; }
   void OnMouseDblClick(float, float, const kit::IMouseMod&) override { ++doubleClicks; }
   bool OnKeyDown(float, float, const kit::IKeyPress& key) override {
     keysDown.push_back(key.VK);
@@ -67,7 +68,7 @@ public:
     return true;
   }
 
-  int downs = 0, ups = 0, doubleClicks = 0;
+  int downs = 0, ups = 0, drags = 0, doubleClicks = 0;
   float lastX = -1.f, lastY = -1.f;
   std::vector<int> keysDown, keysUp;
 };
@@ -194,6 +195,51 @@ TEST_F(AppWindowShell, DoubleClickSkipsTheSecondPress) {
   EXPECT_EQ(control->doubleClicks, 1);
 }
 
+// Hands a widget an event the windowing system would send; the event is freed.
+void Deliver(GtkWidget* widget, GdkEvent* e) {
+  gtk_widget_event(widget, e);
+  gdk_event_free(e);
+}
+
+// Pointer motion over the drawing area with the given buttons held.
+GdkEvent* Motion(GdkWindow* area, double x, double y, guint state) {
+  GdkEvent* e = gdk_event_new(GDK_MOTION_NOTIFY);
+  e->motion.window = GDK_WINDOW(g_object_ref(area));
+  e->motion.send_event = TRUE;
+  e->motion.x = x;
+  e->motion.y = y;
+  e->motion.state = state;
+  gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(area))));
+  return e;
+}
+
+// A press of any of the three buttons acts, the middle one too: press, drag, release and
+// the double click reach the editor as they do for the left button.
+TEST_F(AppWindowShell, EveryButtonPressesDragsAndDoubleClicks) {
+  struct Row {
+    guint button;
+    guint heldMask;
+  };
+  for (const Row& row : {Row{1, GDK_BUTTON1_MASK}, Row{2, GDK_BUTTON2_MASK}, Row{3, GDK_BUTTON3_MASK}}) {
+    SCOPED_TRACE(row.button);
+    control->downs = control->ups = control->drags = control->doubleClicks = 0;
+    gdk_test_simulate_button(Area(), 50, 60, row.button, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS);
+    ASSERT_TRUE(Pump([&] { return control->downs == 1; }));
+    Deliver(window->DrawingArea(), Motion(Area(), 50, 80, row.heldMask));
+    EXPECT_EQ(control->drags, 1);
+    gdk_test_simulate_button(Area(), 50, 80, row.button, static_cast<GdkModifierType>(row.heldMask), GDK_BUTTON_RELEASE);
+    ASSERT_TRUE(Pump([&] { return control->ups == 1; }));
+    for (int i = 0; i < 2; ++i) {
+      gdk_test_simulate_button(Area(), 300, 300, row.button, static_cast<GdkModifierType>(0), GDK_BUTTON_PRESS);
+      gdk_test_simulate_button(Area(), 300, 300, row.button, static_cast<GdkModifierType>(0), GDK_BUTTON_RELEASE);
+    }
+    ASSERT_TRUE(Pump([&] { return control->doubleClicks == 1; }));
+    PumpFor(50);
+    EXPECT_EQ(control->downs, 2);
+    EXPECT_EQ(control->ups, 3);
+  }
+}
+
 TEST_F(AppWindowShell, HeldKeyRepeatsAreIgnoredUntilRelease) {
   Key(GDK_KEY_a, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
   Key(GDK_KEY_a, static_cast<GdkModifierType>(0), GDK_KEY_PRESS);
@@ -203,12 +249,6 @@ TEST_F(AppWindowShell, HeldKeyRepeatsAreIgnoredUntilRelease) {
   PumpFor(50);
   EXPECT_EQ(control->keysDown, (std::vector<int>{'A', 'A'}));
   EXPECT_EQ(control->keysUp, (std::vector<int>{'A'}));
-}
-
-// Hands a widget an event the windowing system would send; the event is freed.
-void Deliver(GtkWidget* widget, GdkEvent* e) {
-  gtk_widget_event(widget, e);
-  gdk_event_free(e);
 }
 
 TEST_F(AppWindowShell, ALostPointerGrabEndsThePress) {

@@ -7,10 +7,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvelle::test {
@@ -101,7 +104,9 @@ inline std::vector<kit::AudioDeviceInfo> TwoCards() {
   return {{0, "Card A", 2, 2, {44100, 48000}}, {1, "Card B", 0, 2, {48000}}};
 }
 
-// A host whose devices are fakes. The driver is made from `script` whenever the host asks.
+// A host whose devices are fakes. The driver is made from `script` whenever the host asks. The
+// host's work away from the UI thread runs on threads the test waits for (WaitAside), and its
+// clock is `clock`, which only the test moves.
 struct FakeHostRig {
   explicit FakeHostRig(const std::string& settingsPath, const char* channelIO = "2-2") {
     auto probe = std::make_unique<ProbePlugin>(channelIO);
@@ -122,6 +127,8 @@ struct FakeHostRig {
     b.makeMidiInput = [this](uint32_t, std::string&) {
       ++midiMade;
       auto m = std::make_unique<FakeMidiInput>();
+      if (midiScript)
+        midiScript(*m);
       midiIn = m.get();
       return m;
     };
@@ -129,10 +136,32 @@ struct FakeHostRig {
     b.showMessage = [this](const std::string& text, const std::string& title) {
       messages.push_back(title + ": " + text);
     };
+    b.runAside = [this](std::function<void()> job) { aside.emplace_back(std::move(job)); };
+    b.now = [this] { return clock; };
     host = std::make_unique<AppHost>(std::move(probe), std::move(b), settingsPath);
+  }
+  ~FakeHostRig() {
+    host.reset();
+    WaitAside();
+  }
+  FakeHostRig(const FakeHostRig&) = delete;
+  FakeHostRig& operator=(const FakeHostRig&) = delete;
+
+  // Until the jobs the host ran aside have ended; what they wrote is then safe to read.
+  void WaitAside() {
+    for (auto& job : aside)
+      job.join();
+    aside.clear();
+  }
+  // One tick of the host's UI timer, with whatever it started aside finished and taken.
+  void Tick() {
+    host->CheckStream();
+    WaitAside();
+    host->CheckStream();
   }
 
   std::function<void(kit::FakeAudioDriver&)> script;
+  std::function<void(FakeMidiInput&)> midiScript;
   ProbePlugin* plugin = nullptr;
   kit::FakeAudioDriver* driver = nullptr;
   FakeMidiInput* midiIn = nullptr;
@@ -140,7 +169,40 @@ struct FakeHostRig {
   int midiMade = 0;
   uint32_t driverType = 99;
   std::vector<std::string> messages;
+  std::chrono::steady_clock::time_point clock;
+  std::vector<std::thread> aside;
   std::unique_ptr<AppHost> host;
+};
+
+// Collects the outputs of a threaded fake driver until it has at least count of them.
+inline std::vector<std::vector<double>> WaitForOutputs(kit::FakeAudioDriver& d, size_t count) {
+  std::vector<std::vector<double>> outputs;
+  while (outputs.size() < count)
+    for (auto& o : d.TakeThreadOutputs())
+      outputs.push_back(std::move(o));
+  return outputs;
+}
+
+// Sets an environment variable for the scope and restores it afterwards.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : mName(name) {
+    const char* old = std::getenv(name);
+    mHad = old != nullptr;
+    mOld = mHad ? old : "";
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (mHad)
+      setenv(mName, mOld.c_str(), 1);
+    else
+      unsetenv(mName);
+  }
+
+private:
+  const char* mName;
+  bool mHad;
+  std::string mOld;
 };
 
 // A fresh folder under the suite's temporary area.

@@ -186,28 +186,6 @@ TEST(HostSettingsFile, FailedSaveKeepsTheLastGoodSettingsAndTellsTheUserOnce) {
   }
 }
 
-// Sets an environment variable for the scope and restores it afterwards.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : mName(name) {
-    const char* old = std::getenv(name);
-    mHad = old != nullptr;
-    mOld = mHad ? old : "";
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (mHad)
-      setenv(mName, mOld.c_str(), 1);
-    else
-      unsetenv(mName);
-  }
-
-private:
-  const char* mName;
-  bool mHad;
-  std::string mOld;
-};
-
 TEST(HostSettingsFile, PathFollowsXdgConfigHome) {
   ScopedEnv home("HOME", "/home/u");
   {

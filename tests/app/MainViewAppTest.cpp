@@ -1,29 +1,33 @@
 // The MAIN view tried as a new user would, in the running application: a private JACK server
 // carries its sound to this test, a private X server its window, and every action goes through
 // the window's pointer and keys. Dragging Damping up lengthens the next note's ring, the OLED
-// under the Structure knob follows the knob, and choosing "String" on the MODEL display changes
-// the sound. Skips only when jackd cannot start on this machine.
+// under the Structure knob follows the knob, choosing "String" on the MODEL display changes the
+// sound, and one wheel notch on Frequency raises the pitch by a semitone. Skips only when jackd
+// cannot start on this machine.
 
 #include "kit/graphics/controls/IVKeyboardControl.h"
 #include "kit/host/HostSettings.h"
 #include "tests/app/HostFixtures.h"
 #include "tests/app/ProcessHarness.h"
+#include "tests/app/XWindowDriver.h"
 #include "tests/support/AudioAnalysis.h"
+#include "tests/support/BandPass.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <jack/jack.h>
 #include <span>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +40,6 @@ using std::chrono::milliseconds;
 
 constexpr char kJackd[] = "/usr/bin/jackd";
 constexpr int kRate = 48000;
-constexpr int kEditorHeight = 640;
 
 void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
@@ -86,97 +89,6 @@ private:
   std::atomic<bool> mRecording{false};
 };
 
-// The pointer, keys and pixels of the application's window, in editor coordinates.
-class Window {
-public:
-  explicit Window(const std::string& display) : mDisplay(XOpenDisplay(display.c_str())) {}
-  ~Window() {
-    if (mDisplay) XCloseDisplay(mDisplay);
-  }
-  bool Find(const char* name) {
-    for (int i = 0; i < 750 && mDisplay; ++i) {
-      if (Search(DefaultRootWindow(mDisplay), name)) {
-        XWindowAttributes a;
-        XGetWindowAttributes(mDisplay, mWindow, &a);
-        // The editor fills the window below the menu bar.
-        mTop = a.height - kEditorHeight;
-        if (a.map_state == IsViewable && mTop >= 0) return true;
-      }
-      Sleep(20);
-    }
-    return false;
-  }
-  void MoveTo(float x, float y) {
-    int rx = 0, ry = 0;
-    ::Window child;
-    XTranslateCoordinates(mDisplay, mWindow, DefaultRootWindow(mDisplay), static_cast<int>(x), static_cast<int>(y) + mTop,
-                          &rx, &ry, &child);
-    XTestFakeMotionEvent(mDisplay, -1, rx, ry, 0);
-    XSync(mDisplay, False);
-    Sleep(15);
-  }
-  void Button(bool down) {
-    XTestFakeButtonEvent(mDisplay, 1, down ? True : False, 0);
-    XSync(mDisplay, False);
-    Sleep(30);
-  }
-  void Click(float x, float y) {
-    MoveTo(x, y);
-    Button(true);
-    Button(false);
-  }
-  // A press, a move by dy in steps of at most 6 pixels, and the release.
-  void DragVertically(float x, float y, float dy) {
-    MoveTo(x, y);
-    Button(true);
-    const int steps = static_cast<int>(std::abs(dy) / 6.f) + 1;
-    for (int i = 1; i <= steps; ++i) MoveTo(x, y + dy * static_cast<float>(i) / static_cast<float>(steps));
-    Button(false);
-  }
-  void Key(KeySym sym) {
-    const KeyCode code = XKeysymToKeycode(mDisplay, sym);
-    XTestFakeKeyEvent(mDisplay, code, True, 0);
-    XTestFakeKeyEvent(mDisplay, code, False, 0);
-    XSync(mDisplay, False);
-    Sleep(60);
-  }
-  // The pixels of an editor rectangle, as the window shows them.
-  std::vector<unsigned long> Pixels(int x, int y, int w, int h) {
-    std::vector<unsigned long> out;
-    XImage* image = XGetImage(mDisplay, mWindow, x, y + mTop, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                              AllPlanes, ZPixmap);
-    if (!image) return out;
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i) out.push_back(XGetPixel(image, i, j));
-    XDestroyImage(image);
-    return out;
-  }
-
-private:
-  bool Search(::Window w, const char* name) {
-    char* title = nullptr;
-    if (XFetchName(mDisplay, w, &title) && title) {
-      const bool match = std::string(title) == name;
-      XFree(title);
-      if (match) {
-        mWindow = w;
-        return true;
-      }
-    }
-    ::Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(mDisplay, w, &root, &parent, &children, &n)) return false;
-    bool found = false;
-    for (unsigned i = 0; i < n && !found; ++i) found = Search(children[i], name);
-    if (children) XFree(children);
-    return found;
-  }
-
-  Display* mDisplay;
-  ::Window mWindow = 0;
-  int mTop = 0;
-};
-
 // The sound from its onset: quiet captures give an empty span.
 std::span<const float> Heard(const std::vector<float>& x, double fromSec, double toSec) {
   const long onset = FirstAbove(x, 0.01f);
@@ -200,6 +112,25 @@ double CrossingsPerSecond(const std::vector<float>& x) {
   return crossings / 0.5;
 }
 
+// The pitch near hz heard from 0.1 s to 2.1 s after the onset, from the median time between
+// the upward zero crossings of the band around hz. A loaded machine makes the dummy server
+// repeat or drop a period now and then; that disturbs only the few crossings beside it.
+double PitchNear(const std::vector<float>& x, double hz) {
+  const std::span<const float> heard = Heard(x, 0.1, 2.1);
+  const std::vector<float> band = BandPass(heard, kRate, hz / 1.2, hz * 1.2);
+  std::vector<double> periods;
+  double last = -1.0;
+  for (size_t i = 1; i < band.size(); ++i) {
+    if (band[i - 1] >= 0.f || band[i] < 0.f) continue;
+    const double at = static_cast<double>(i - 1) + band[i - 1] / (band[i - 1] - band[i]);
+    if (last >= 0.0) periods.push_back(at - last);
+    last = at;
+  }
+  if (periods.empty()) return 0.0;
+  std::nth_element(periods.begin(), periods.begin() + static_cast<long>(periods.size() / 2), periods.end());
+  return kRate / periods[periods.size() / 2];
+}
+
 // Whether the JACK server answers; the client is handed back when it does.
 jack_client_t* OpenJack(const std::string& server) {
   for (int i = 0; i < 100; ++i) {
@@ -212,90 +143,127 @@ jack_client_t* OpenJack(const std::string& server) {
   return nullptr;
 }
 
-TEST(MainViewInTheApplication, KnobsAndTheModelDisplayChangeWhatIsHeardAndShown) {
-  ASSERT_TRUE(fs::exists(kJackd)) << "jackd is not installed";
-  XServer x;
-  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
-  const std::string root = FreshFolder("main-view-app");
-  const std::string server = "orvelle-mainview-" + std::to_string(getpid());
-  const std::vector<std::string> jackEnv = {"JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1",
-                                            "JACK_NO_AUDIO_RESERVATION=1", "HOME=" + root};
-  AppProcess jackd({kJackd, "--no-realtime", "-t", "5000", "-d", "dummy", "-r", std::to_string(kRate), "-p", "256"},
-                   jackEnv);
-  jack_client_t* client = OpenJack(server);
-  if (!client) GTEST_SKIP() << "jackd could not start here";
-  Recorder recorder(client);
+// The application on a private X server, heard through a private dummy JACK server.
+class MainViewInTheApplication : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kJackd)) << "jackd is not installed";
+    mX = std::make_unique<XServer>();
+    ASSERT_TRUE(mX->Ready()) << "Xvfb did not start";
+    const std::string root = FreshFolder("main-view-app");
+    const std::string server = "orvelle-mainview-" + std::to_string(getpid());
+    const std::vector<std::string> jackEnv = {"JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1",
+                                              "JACK_NO_AUDIO_RESERVATION=1", "HOME=" + root};
+    mJackd = std::make_unique<AppProcess>(
+        std::vector<std::string>{kJackd, "--no-realtime", "-t", "5000", "-d", "dummy", "-r", std::to_string(kRate),
+                                 "-p", "256"},
+        jackEnv);
+    jack_client_t* client = OpenJack(server);
+    if (!client) GTEST_SKIP() << "jackd could not start here";
+    recorder = std::make_unique<Recorder>(client);
 
-  kit::HostSettings settings;
-  settings.driverType = kit::kDriverJack;
-  settings.audioInputDevice = "system";
-  settings.audioOutputDevice = "system";
-  settings.sampleRate = kRate;
-  settings.bufferSize = 256;
-  ASSERT_TRUE(kit::SaveHostSettings(root + "/config/orvelle/settings.ini", settings));
-  std::vector<std::string> env = IsolatedEnv(root, x.Display());
-  env.insert(env.end(), jackEnv.begin(), jackEnv.end() - 1);
-  AppProcess app({AppPath()}, env);
+    kit::HostSettings settings;
+    settings.driverType = kit::kDriverJack;
+    settings.audioInputDevice = "system";
+    settings.audioOutputDevice = "system";
+    settings.sampleRate = kRate;
+    settings.bufferSize = 256;
+    ASSERT_TRUE(kit::SaveHostSettings(root + "/config/orvelle/settings.ini", settings));
+    std::vector<std::string> env = IsolatedEnv(root, mRuntime.Path(), mX->Display());
+    env.insert(env.end(), jackEnv.begin(), jackEnv.end() - 1);
+    mApp = std::make_unique<AppProcess>(std::vector<std::string>{AppPath()}, env);
 
-  Window window(x.Display());
-  ASSERT_TRUE(window.Find("OrvelleApp"));
-  bool connected = false;
-  for (int i = 0; i < 150 && !connected; ++i, Sleep(100)) connected = recorder.Connect();
-  ASSERT_TRUE(connected) << "the application's output ports never appeared";
-  Sleep(300);
+    window = std::make_unique<XWindowDriver>(mX->Display());
+    ASSERT_TRUE(window->Find("OrvelleApp"));
+    bool connected = false;
+    for (int i = 0; i < 150 && !connected; ++i, Sleep(100)) connected = recorder->Connect();
+    ASSERT_TRUE(connected) << "the application's output ports never appeared";
+    Sleep(300);
+  }
+
+  void TearDown() override {
+    if (mApp) {
+      mApp->Signal(SIGTERM);
+      const ProcessResult r = mApp->Wait(10000);
+      EXPECT_TRUE(r.exited && r.exitCode == 0) << r.errors;
+    }
+    window.reset();
+    recorder.reset();
+    if (mJackd) {
+      mJackd->Signal(SIGTERM);
+      mJackd->Wait(5000);
+    }
+  }
 
   // A note from the on-screen keyboard, held for a tenth of a second, heard for four seconds.
-  const kit::IVKeyboardControl keyboard({0, 560, 900, 640}, 36, 72, true, {}, {}, {}, {}, {});
-  const kit::IRECT key = keyboard.GetKeyRect(60);
-  auto play = [&] {
-    recorder.Start();
-    window.MoveTo(key.MW(), key.B - 8.f);
-    window.Button(true);
+  std::vector<float> Play(int note) {
+    const kit::IVKeyboardControl keyboard({0, 560, 900, 640}, 36, 72, true, {}, {}, {}, {}, {});
+    const kit::IRECT key = keyboard.GetKeyRect(note);
+    recorder->Start();
+    window->MoveTo(key.MW(), key.B - 8.f);
+    window->Button(true);
     Sleep(100);
-    window.Button(false);
-    return recorder.Wait();
-  };
-  const std::vector<float> before = play();
-  window.DragVertically(450.f, 451.f, -90.f);  // Damping, half the range up: 0.5 to 1
-  const std::vector<float> damped = play();
+    window->Button(false);
+    return recorder->Wait();
+  }
+
+  std::unique_ptr<Recorder> recorder;
+  std::unique_ptr<XWindowDriver> window;
+
+private:
+  ShortTempFolder mRuntime;
+  std::unique_ptr<XServer> mX;
+  std::unique_ptr<AppProcess> mJackd;
+  std::unique_ptr<AppProcess> mApp;
+};
+
+TEST_F(MainViewInTheApplication, KnobsAndTheModelDisplayChangeWhatIsHeardAndShown) {
+  const std::vector<float> before = Play(60);
+  window->DragVertically(450.f, 451.f, -90.f);  // Damping, half the range up: 0.5 to 1
+  const std::vector<float> damped = Play(60);
   EXPECT_GT(RingLevel(damped), 10.0 * RingLevel(before))
       << "level 2 s after the onset: " << RingLevel(before) << " before, " << RingLevel(damped) << " after (of the onset's)";
 
   // The Structure display follows its knob there and back.
-  const auto oled = [&] { return window.Pixels(472, 236, 98, 19); };
-  const auto panel = [&] { return window.Pixels(30, 260, 40, 20); };
+  const auto oled = [&] { return window->Pixels(472, 236, 98, 19); };
+  const auto panel = [&] { return window->Pixels(30, 260, 40, 20); };
   const auto oledAtHalf = oled();
   const auto panelBefore = panel();
-  window.DragVertically(520.f, 168.f, -36.f);  // Structure 0.5 to 0.7
+  window->DragVertically(520.f, 168.f, -36.f);  // Structure 0.5 to 0.7
   Sleep(100);
   EXPECT_NE(oled(), oledAtHalf) << "the display shows the new value";
-  window.DragVertically(520.f, 168.f, 36.f);
+  window->DragVertically(520.f, 168.f, 36.f);
   Sleep(100);
   EXPECT_EQ(oled(), oledAtHalf) << "and the old one when the knob is back";
   EXPECT_EQ(panel(), panelBefore);
 
   // MODEL: the press opens the menu; the third entry is "String".
-  const auto modelText = [&] { return window.Pixels(40, 110, 200, 20); };
+  const auto modelText = [&] { return window->Pixels(40, 110, 200, 20); };
   const auto modelBefore = modelText();
-  window.Click(150.f, 113.f);
+  window->Click(150.f, 113.f);
   Sleep(300);
-  window.Key(XK_Down);
-  window.Key(XK_Down);
-  window.Key(XK_Down);
-  window.Key(XK_Return);
+  window->Key(XK_Down);
+  window->Key(XK_Down);
+  window->Key(XK_Down);
+  window->Key(XK_Return);
   Sleep(200);
   EXPECT_NE(modelText(), modelBefore) << "the display names the new model";
-  const std::vector<float> string = play();
+  const std::vector<float> string = Play(60);
   const double zcModal = CrossingsPerSecond(damped);
   const double zcString = CrossingsPerSecond(string);
   EXPECT_TRUE(zcString > 1.5 * zcModal || zcModal > 1.5 * zcString)
       << "zero crossings per second: " << zcModal << " with Modal, " << zcString << " with String";
+}
 
-  app.Signal(SIGTERM);
-  const ProcessResult r = app.Wait(10000);
-  EXPECT_TRUE(r.exited && r.exitCode == 0) << r.errors;
-  jackd.Signal(SIGTERM);
-  jackd.Wait(5000);
+// Frequency moves in whole semitones: one notch up, and A4 sounds a semitone higher.
+TEST_F(MainViewInTheApplication, OneWheelNotchOnFrequencyPlaysASemitoneHigher) {
+  window->MoveTo(379.f, 168.f);  // the Frequency knob
+  window->Wheel(1);
+  Sleep(100);
+  const std::vector<float> a4 = Play(69);
+  const double expected = 440.0 * std::pow(2.0, 1.0 / 12.0);  // 466.16 Hz
+  const double hz = PitchNear(a4, expected);
+  EXPECT_NEAR(CentsBetween(hz, expected), 0.0, 2.0) << hz << " Hz";
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -53,7 +55,9 @@ AppProcess::AppProcess(const std::vector<std::string>& args, const std::vector<s
     envp.push_back(std::string("ASAN_OPTIONS=") + asan);
   // No accessibility bus in test runs: its bridge keeps allocations the leak checker reports.
   envp.push_back("NO_AT_BRIDGE=1");
-  envp.push_back("LSAN_OPTIONS=suppressions=" +
+  // Known system leaks are suppressed without a word, so standard error holds only the
+  // application's own messages.
+  envp.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" +
                  (std::filesystem::path(__FILE__).parent_path() / "system_leaks.supp").string());
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -185,12 +189,25 @@ JackServer::~JackServer() {
   }
 }
 
-std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& display) {
-  for (const char* sub : {"/config", "/data", "/runtime", "/home"})
+ShortTempFolder::ShortTempFolder() {
+  std::string pattern = "/tmp/orvelle-run.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot create " + pattern);
+  mPath = pattern;
+}
+
+ShortTempFolder::~ShortTempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(mPath, ec);
+}
+
+std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& runtime, const std::string& display) {
+  for (const char* sub : {"/config", "/data", "/home"})
     std::filesystem::create_directories(root + sub);
-  std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   std::vector<std::string> env = {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/config",
-                                  "LOCALAPPDATA=" + root + "/data", "XDG_RUNTIME_DIR=" + root + "/runtime"};
+                                  "LOCALAPPDATA=" + root + "/data", "XDG_RUNTIME_DIR=" + runtime};
   if (!display.empty())
     env.push_back("DISPLAY=" + display);
   return env;

@@ -74,8 +74,26 @@ std::string JackProbePath();
 // The built application's path.
 std::string AppPath();
 
-// An environment for one run: its own config, data and runtime folders under root.
-std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& display = {});
+// A private folder (mode 0700) of its own under /tmp, removed with its contents at the end. Its
+// path stays short wherever the checkout lies, so a socket made in it fits a socket address
+// (108 bytes): runtime folders live here, not in the build tree.
+class ShortTempFolder {
+public:
+  ShortTempFolder();
+  ~ShortTempFolder();
+  ShortTempFolder(const ShortTempFolder&) = delete;
+  ShortTempFolder& operator=(const ShortTempFolder&) = delete;
+
+  const std::string& Path() const { return mPath; }
+
+private:
+  std::string mPath;
+};
+
+// An environment for one run: its own config, data and home folders under root, and runtime (made
+// when missing, mode 0700) as its runtime folder.
+std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& runtime,
+                                     const std::string& display = {});
 
 struct PngInfo {
   bool valid = false;

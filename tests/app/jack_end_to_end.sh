@@ -12,6 +12,10 @@
 # "preset-menu" first chooses the last factory preset, "Deep Bass Drone" (two octaves down),
 # from the preset strip's menu as a user would: a click on the strip, then the menu's keys; the
 # note must then sound two octaves lower.
+# "server-return" plays the note, stops the server (the application must show its error box,
+# once, and keep it so while it waits), starts it again under the same name, and within
+# $return_deadline s of its return the application's ports must be back, its MIDI input connected
+# again, and a note played to it must sound in tune; nobody touches the window.
 
 set -u
 
@@ -35,9 +39,10 @@ scenario=${3:-note}
 note=69
 expected_hz=440
 new_period=256
+return_deadline=5
 # The pitch window in cents around the note's own pitch, and the aubio estimator.
 case "$scenario" in
-  note) method=mcomb low_cents=-50 high_cents=50 ;;
+  note | server-return) method=mcomb low_cents=-50 high_cents=50 ;;
   # The preset's sympathetic strings sound two octaves down with partials a fourth and a fifth
   # apart; whichever one the estimator follows lies over an octave below the default's 440 Hz.
   preset-menu) method=yinfft low_cents=-3600 high_cents=-1200 ;;
@@ -67,6 +72,7 @@ start_xvfb || fail "Xvfb did not start"
 case "$scenario" in
   note) probe_options=(--period "$new_period" "$work/after.wav") ;;
   preset-menu) probe_options=(--start "$work/start") ;;
+  server-return) probe_options=() ;;
 esac
 "$probe" "$work/out.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" "${probe_options[@]}" \
   >"$work/probe.log" 2>&1 &
@@ -120,20 +126,57 @@ check_pitch() { # WAV LABEL
   awk -v c="$cents" -v lo="$low_cents" -v hi="$high_cents" 'BEGIN { exit !(c > lo && c < hi) }' ||
     fail "$2: pitch $cents cents from $expected_hz Hz, outside $low_cents .. $high_cents"
 }
-if [ "$scenario" = note ]; then
-  check_pitch "$work/out.wav" "before the period change"
-  check_pitch "$work/after.wav" "after the period change"
-
-  # The server goes away: the application says so in its window (a box titled "Error"), once.
+# The server goes away: the application says so in its window (a box titled "Error"), once,
+# however long the server stays away (it is tried again every second meanwhile).
+stop_server_expect_one_box() { # SECONDS_AWAY
   terminate "$jackd_pid" || fail "the server did not stop"
   DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name '^Error$' >/dev/null ||
     fail "no error box after the server stopped"
-  sleep 1
+  sleep "$1"
+  expect_boxes 1 "while the server is away"
+}
+expect_boxes() { # COUNT WHEN
+  local boxes
   boxes=$(DISPLAY="$display" xdotool search --onlyvisible --name '^Error$' | wc -l)
-  [ "$boxes" -eq 1 ] || fail "$boxes error boxes after the server stopped"
-else
-  check_pitch "$work/out.wav" "$scenario"
-fi
+  [ "$boxes" -eq "$1" ] || fail "$boxes error boxes $2"
+}
+
+case "$scenario" in
+  note)
+    check_pitch "$work/out.wav" "before the period change"
+    check_pitch "$work/after.wav" "after the period change"
+    stop_server_expect_one_box 1
+    ;;
+  server-return)
+    check_pitch "$work/out.wav" "before the server stopped"
+    stop_server_expect_one_box 3
+    # The same name takes back the server registry's place of a server that died with clients;
+    # one that left cleanly may have had its place taken by another test's server meanwhile.
+    logged=$(wc -l <"$work/jackd.log")
+    if ! start_jackd 512; then
+      if tail -n +"$((logged + 1))" "$work/jackd.log" | grep -q "Too many servers"; then
+        echo "SKIP: the machine's JACK server registry filled up while the server was away"
+        exit 77
+      fi
+      fail "the server did not start again"
+    fi
+    "$probe" "$work/back.wav" "$note" "RtApiJack:outport 0" "RtApiJack:outport 1" --deadline "$return_deadline" \
+      >"$work/probe-back.log" 2>&1 &
+    probe_pid=$!
+    pids+=($probe_pid)
+    wait "$probe_pid"
+    probe_rc=$?
+    grep -E "connected|note sent" "$work/probe-back.log"
+    case $probe_rc in
+      0) ;;
+      5) fail "the note went out more than $return_deadline s after the server came back" ;;
+      *) fail "probe exited $probe_rc after the server came back (application ports never back?)" ;;
+    esac
+    check_pitch "$work/back.wav" "after the server came back"
+    expect_boxes 1 "after the server came back"
+    ;;
+  *) check_pitch "$work/out.wav" "$scenario" ;;
+esac
 
 terminate "$app_pid" || fail "application did not quit"
 wait "$app_pid"
@@ -143,6 +186,7 @@ app_rc=$?
 # A server stopped while its clients hang up can die of a broken pipe before it leaves the
 # machine-wide server registry, which has eight places. One more start under the same name
 # takes its place back, and a stop without clients leaves it free.
-if [ "$scenario" = note ]; then
-  start_jackd 512 && terminate "$jackd_pid"
-fi
+case "$scenario" in
+  note) start_jackd 512 && terminate "$jackd_pid" ;;
+  server-return) terminate "$jackd_pid" ;;
+esac

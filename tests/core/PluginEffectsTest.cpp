@@ -2,7 +2,10 @@
 // within full scale, and an effect whose mix comes back up from 0 starts from what it hears now.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <span>
+#include <utility>
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
@@ -127,8 +130,67 @@ TEST(PluginEffects, TurningAMixUpAfterSilenceStartsClean) {
   }
 }
 
+// Restarted effects empty every line (the delay's 2.5 s lines, the pre-delay, each reverb's) at
+// every rate. Two instruments play the same notes while their effects hold different sound (other
+// delay times and feedback, so every delay and reverb line differs); both effects rest, take the
+// same settings and are mixed in again: from the restart on the two sound exactly alike, through
+// long reads into cells written before the rest and on after the lines were written through again.
+TEST(PluginEffects, RestartedEffectsHoldNothingOfTheirPastAtEveryRate) {
+  struct Row {
+    double rate;
+    EDelayMode delayMode;
+    int reverbMode;
+  };
+  const Row rows[] = {{44100, kDelayDual, kReverbCloudy},
+                      {48000, kDelayPingPong, kReverbStormy},
+                      {96000, kDelaySingle, kReverbMisty},
+                      {192000, kDelayCascade, kReverbMisty}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rate);
+    const auto frames = [&row](double seconds) { return static_cast<int>(seconds * row.rate); };
+    size_t restart = 0;
+    const auto play = [&](double pastTimeMs, double pastFeedback) {
+      auto r = std::make_unique<PluginRenderer>(row.rate);
+      r->Set(kDelayMode, row.delayMode);
+      r->Set(kDelayLinkLR, 0);
+      r->Set(kDelayTimeL, pastTimeMs);
+      r->Set(kDelayTimeR, pastTimeMs * 0.6);
+      r->Set(kDelayFeedback, pastFeedback);
+      r->Set(kReverbMode, row.reverbMode);
+      r->Set(kReverbPreDelay, 200);
+      for (int mix : {kDelayMix, kReverbMix}) r->Set(mix, 40);
+      r->NoteOn(60, 127);
+      r->Render(frames(3.0));  // the delay lines written past their length
+      for (int mix : {kDelayMix, kReverbMix}) r->Set(mix, 0);
+      r->Set(kDelayTimeL, 2000);
+      r->Set(kDelayTimeR, 1900);
+      r->Set(kDelayFeedback, 70);
+      r->Render(frames(0.5));  // the delay's mix smoother comes to rest
+      for (int mix : {kDelayMix, kReverbMix}) r->Set(mix, 40);
+      restart = r->Left().size();
+      r->NoteOn(67, 127);
+      r->Render(frames(3.0));
+      return r;
+    };
+    const auto a = play(2000, 70);
+    const auto b = play(650, 30);
+    ASSERT_FALSE(std::equal(a->Left().begin(), a->Left().begin() + static_cast<std::ptrdiff_t>(restart),
+                            b->Left().begin()))
+        << "the effects held the same sound";
+    for (const auto& [x, y] : {std::pair{&a->Left(), &b->Left()}, std::pair{&a->Right(), &b->Right()}}) {
+      ASSERT_EQ(x->size(), y->size());
+      const auto differ = std::mismatch(x->begin() + static_cast<std::ptrdiff_t>(restart), x->end(),
+                                        y->begin() + static_cast<std::ptrdiff_t>(restart));
+      EXPECT_TRUE(differ.first == x->end()) << "first difference "
+                                            << (differ.first - x->begin()) - static_cast<std::ptrdiff_t>(restart)
+                                            << " frames after the restart";
+    }
+  }
+}
+
 // Effects that come to rest at mix 0 and start again (clearing their lines, resetting their
-// algorithms) do it without allocating, in every reverb mode.
+// algorithms, filling their lines and the pre-delay afresh, and again before the last clear's
+// work is done) do it without allocating, in every reverb mode.
 TEST(PluginEffects, RestingAndRestartingEffectsAllocateNothing) {
   PluginRenderer r;
   OrvellePlugin& p = r.Plugin();
@@ -141,6 +203,7 @@ TEST(PluginEffects, RestingAndRestartingEffectsAllocateNothing) {
   const auto render = [&](int blocks) {
     for (int b = 0; b < blocks; ++b) p.ProcessHostBlock(nullptr, outputs, 64);
   };
+  set(kReverbPreDelay, 30);
   p.PushMidiFromDevice(kit::IMidiMsg::NoteOn(60, 100));
   render(1);
 
@@ -148,6 +211,10 @@ TEST(PluginEffects, RestingAndRestartingEffectsAllocateNothing) {
   for (int mode : {kReverbMisty, kReverbCloudy, kReverbStormy}) {
     set(kReverbMode, mode);
     set(kDelayMix, 40);
+    set(kReverbMix, 40);
+    render(1);
+    set(kReverbMix, 0);
+    render(1);
     set(kReverbMix, 40);
     render(40);
     set(kDelayMix, 0);

@@ -4,11 +4,14 @@
 
 #include <cairo.h>
 
+#include <cmath>
+
 #include "editor/EditorColors.h"
 #include "editor/controls/FXPanel.h"
 #include "editor/controls/GearButton.h"
 #include "editor/controls/ModPanel.h"
 #include "editor/controls/PanelSegments.h"
+#include "editor/controls/SectionTitle.h"
 #include "editor/controls/ViewTabBar.h"
 #include "kit/graphics/IGraphics.h"
 #include "tests/editor/ControlFixture.h"
@@ -40,7 +43,8 @@ TEST_F(ControlFixture, TabPressesReportEveryTabAndHoverLightsLabels) {
   g.DrawAll();
   EXPECT_EQ(tabs->GetTabRect(1), IRECT(694, 4, 774, 38));
   for (float x : {700.f, 700.f, 620.f, 853.f}) g.OnMouseDown(x, 20, {});
-  EXPECT_EQ(reported, (std::vector<int>{1, 1, 0, 2})) << "the current tab is reported again";
+  g.OnMouseDblClick(853, 20, {});  // the second press of a double click is a press too
+  EXPECT_EQ(reported, (std::vector<int>{1, 1, 0, 2, 2})) << "the current tab is reported again";
 
   g.OnMouseOver(700, 20, {});
   EXPECT_EQ(tabs->GetHoverTab(), 1);
@@ -72,8 +76,10 @@ TEST_F(ControlFixture, GearRunsItsClickAndLightsWhileAsked) {
 
   g.OnMouseDown(120, 120, {});
   g.OnMouseUp(120, 120, {});
+  g.OnMouseDblClick(120, 120, {});
+  g.OnMouseUp(120, 120, {});
   g.OnMouseDown(210, 110, {});  // empty click function: ignored
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(clicks, 2);
   EXPECT_FALSE(static_cast<GearButton*>(dark)->IsLit());
 }
 
@@ -100,6 +106,15 @@ TEST_F(ControlFixture, PanelSegmentsDrawTheMainPanelsOnlyInTheMainView) {
     segments->mSegmentMode = row.mode;
     g.DrawAll();
     EXPECT_EQ(Pixel(150, 200), row.insidePanel);
+    // The frame lines at the panels' tops, just left of where a title starts: cut behind the
+    // four section titles, drawn over the two untitled panels.
+    for (size_t i = 0; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      const IRECT& p = rects[i];
+      const IColor line = Pixel(static_cast<int>(p.L + 16), static_cast<int>(std::floor(p.T)));
+      const bool cut = !PanelSegments::kMainTitles[i].empty() || row.mode != kViewMain;
+      EXPECT_EQ(line == kEditorColors.background, cut);
+    }
     EXPECT_EQ(Pixel(450, 20), kEditorColors.headerBand);
     EXPECT_EQ(Pixel(450, 600), kEditorColors.background);
     // The shadow line: the header band under 30/255 of black.
@@ -111,7 +126,7 @@ TEST_F(ControlFixture, FXPanelSectionsSitInThePanelWithTitlesCuttingTheFrame) {
   auto* panel = static_cast<FXPanel*>(g.AttachControl(new FXPanel({14, 40, 886, 560})));
   EXPECT_EQ(panel->DelaySectionRect(), IRECT(28, 46, 872, 296));
   EXPECT_EQ(panel->ReverbSectionRect(), IRECT(28, 304, 872, 546));
-  const IRECT gap = FXPanel::TitleGap({28, 46, 872, 296}, 40);
+  const IRECT gap = TitleGap(28 + 14, 46, 40);  // a title 40 wide, 14 in from the left
   EXPECT_FLOAT_EQ(gap.L, 28 + 10);
   EXPECT_FLOAT_EQ(gap.R, 28 + 62);
   EXPECT_FALSE(panel->IsDirty());

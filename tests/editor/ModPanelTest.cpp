@@ -231,6 +231,22 @@ TEST_F(ModPanelFixture, TheMacroCardsButtonOnlyPlaysItsClick) {
   EXPECT_EQ(renderer.Value(kMod1Source), kModSourceMacro);
 }
 
+// Scrolled, the cards pass under the title's band: the title and its marker stay on the plain
+// background, and a control that reaches into the band is hidden.
+TEST_F(ModPanelFixture, TheTitleStaysAboveTheScrolledCards) {
+  kit::IControl* amount = SlotControl(0, 2);  // 20 below the card's top
+  EXPECT_FALSE(amount->IsHidden());
+  g->OnMouseWheel(20, 300, {}, -1.f);  // 30 pixels: the first card's top rises to 38
+  g->DrawAll();
+  EXPECT_EQ(Pixel(450, 60), kEditorColors.background);
+  const kit::IColor marker = Pixel(39, 54);
+  EXPECT_NEAR(marker.R, 176, 1);  // the marker at 204/255 over the background
+  EXPECT_NEAR(marker.G, 166, 1);
+  EXPECT_NEAR(marker.B, 143, 1);
+  EXPECT_TRUE(amount->IsHidden());
+  EXPECT_EQ(Pixel(450, 75), kEditorColors.slotCard) << "the card goes on below the band";
+}
+
 TEST_F(ModPanelFixture, ThePanelRedrawsOnlyWhenItsCardsChange) {
   kit::IControl* preview = SlotControl(0, 9);
   g->DrawAll();

@@ -107,29 +107,68 @@ TEST_F(OLEDRig, APlainNumberIgnoresPressWheelAndHover) {
   EXPECT_FALSE(mix->mHover);
 }
 
+// A plain number goes back to its default; for an enumerated display the second press opens
+// the menu again (dismissed here), so the first menu's choice stands.
 TEST_F(OLEDRig, DoubleClickResetsOnlyAPlainNumber) {
   struct Row {
     const char* label;
-    OLEDDisplay* OLEDRig::*display;
     IRECT rect;
     int param;
     double start;
     double expected;
+    size_t menusShown;
   };
   const Row rows[] = {
-      {"plain number: back to its default", &OLEDRig::mix, kMixRect, kDelayMix, 40, 0},
-      {"enumerated: the menu's choice stands", &OLEDRig::delayMode, kDelayModeRect, kDelayMode, 0, 2},
+      {"enumerated", kDelayModeRect, kDelayMode, 0, 2, 2},
+      {"plain number", kMixRect, kDelayMix, 40, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     SetParam(row.param, row.start);
-    menus.QueueChoice({2});
+    const size_t shown = menus.GetShown().size();
+    menus.QueueChoice({2});  // a plain number opens no menu and leaves it queued
     const float x = row.rect.MW(), y = row.rect.MH();
     g.OnMouseDown(x, y, {});
     g.OnMouseUp(x, y, {});
     g.OnMouseDblClick(x, y, {});
     g.OnMouseUp(x, y, {});
     EXPECT_EQ(Param(row.param), row.expected);
+    EXPECT_EQ(menus.GetShown().size() - shown, row.menusShown);
+  }
+}
+
+// The FX view's MODE display (70 × 20, size 11): every mode name keeps size 11 and ends left of
+// the chevrons, centred while that leaves them clear; only a text too wide for that room shrinks.
+TEST_F(OLEDRig, AnEnumeratedValueKeepsItsSizeBesideTheChevrons) {
+  const IRECT r(655.5f, 178, 725.5f, 198);
+  auto* mode = Attach(new OLEDDisplay(r, nullptr, 11.f, kDelayMode));
+  struct Row {
+    const char* fixedText;  // empty: the parameter's text
+    double value;
+    float size;
+    bool centred;
+  };
+  const Row rows[] = {
+      {"", 0, 11, true},        // "Dual"
+      {"", 1, 11, false},       // "PingPong"
+      {"", 2, 11, true},        // "Single"
+      {"", 3, 11, false},       // "Cascade"
+      {"Cascade Dub", 0, 0, false},  // shrinks
+  };
+  for (const Row& row : rows) {
+    SetParam(kDelayMode, row.value);
+    mode->SetDisplayText(row.fixedText);
+    const std::string text = mode->MainText();
+    SCOPED_TRACE(text);
+    const OLEDDisplay::TextPlacement placed = mode->PlaceMainText(g, text);
+    if (row.size > 0) {
+      EXPECT_FLOAT_EQ(placed.style.mSize, row.size);
+    } else {
+      EXPECT_LT(placed.style.mSize, 11.f);
+    }
+    EXPECT_LE(placed.rect.R, mode->ChevronLeft() - 1.f + 1e-3f);
+    EXPECT_GE(placed.rect.L, r.L + 3.f - 1e-3f);
+    EXPECT_EQ(placed.rect.MW() == r.MW(), row.centred);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "kit/graphics/IGraphics.h"
 #include "kit/graphics/ScriptedMenuPresenter.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/support/FactoryPresetFile.h"
 
 namespace orvelle::test {
 namespace {
@@ -34,19 +35,6 @@ constexpr float kPillX = 70.f;
 constexpr float kNameX = 200.f;
 constexpr float kGapX = 43.f;  // the 2-pixel gap between the previous arrow and the pill
 constexpr int kApplyFrames = 4800;  // the fade down, the apply and the fade back up
-
-// A preset file holding the full state of a factory preset; a broken one carries another tag.
-std::string PresetFileBytes(int factory, bool broken = false) {
-  std::string bytes = broken ? "ORVX" : "ORVL";
-  const uint32_t length = kParamCount * 8;
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(length >> shift));
-  for (double v : kFactoryPresets[static_cast<size_t>(factory)].values) {
-    char raw[8];
-    std::memcpy(raw, &v, 8);
-    bytes.append(raw, 8);
-  }
-  return bytes;
-}
 
 struct PresetFileSpec {
   const char* relativePath;
@@ -77,7 +65,7 @@ protected:
       for (const PresetFileSpec& file : files) {
         const fs::path path = root.PresetsDir() + "/" + file.relativePath;
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << PresetFileBytes(file.factory, file.broken);
+        std::ofstream(path, std::ios::binary) << FactoryPresetFileBytes(file.factory, file.broken);
       }
     });
     OrvellePlugin& p = Plugin();
@@ -295,6 +283,64 @@ TEST_F(PresetStripTest, FileMenuListsCategoriesAndABrokenChoiceChangesNothing) {
   Click(kNextX);
   renderer->Render(kApplyFrames);
   EXPECT_EQ(Strip().CurrentName(), "Mine") << "the arrows go on from the menu's choice";
+}
+
+// The second press of a quick double click on an arrow steps again.
+TEST_F(PresetStripTest, ADoubleClickOnAnArrowStepsTwice) {
+  Open(kFiles);
+  struct Row {
+    float x;
+    const char* name;
+  };
+  for (const Row& row : {Row{kNextX, "Gamma"}, Row{kPrevX, "Mine"}}) {
+    SCOPED_TRACE(row.name);
+    Click(row.x);
+    g->OnMouseDblClick(row.x, kY, {});
+    g->OnMouseUp(row.x, kY, {});
+    renderer->Render(kApplyFrames);
+    EXPECT_EQ(Strip().CurrentName(), row.name);
+  }
+}
+
+// Names from the file system as they come: bytes that are no UTF-8, a line feed, a folder name
+// with a control character, a name of 240 characters. Each file loads; the strip and the menu
+// show one line of valid text, the menu at most 48 characters.
+TEST_F(PresetStripTest, OddFileNamesShowAsOneLineOfValidTextAndLoad) {
+  std::string longName;
+  while (longName.size() < 240) longName += "Long name ";
+  longName.resize(240);
+  Open({{"User/Caf\xE9.orvl", 1, false},
+        {"User/Two\nLines.orvl", 2, false},
+        {("User/" + longName + ".orvl").c_str(), 3, false},
+        {"User/Dir\x01Name/Pad.orvl", 4, false}});
+  // In scan order: the three files in User by their bytes, then the sub-folder's.
+  const std::string longShown = longName.substr(0, 47) + "\u2026";
+  struct Row {
+    std::string shown;
+    std::string inMenu;
+    int factory;
+  };
+  const Row rows[] = {{"Caf\uFFFD", "Caf\uFFFD", 1}, {longName, longShown, 3}, {"Two Lines", "Two Lines", 2},
+                      {"Pad", "Pad", 4}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.inMenu);
+    Click(kNextX);
+    renderer->Render(kApplyFrames);
+    EXPECT_EQ(Strip().CurrentName(), row.shown);
+    ExpectValuesOf(row.factory);
+  }
+
+  presenter.QueueDismiss();
+  Click(kPillX);
+  EXPECT_EQ(presenter.GetShown().back().itemTexts, (std::vector<std::string>{"User", "Dir Name"}));
+  const kit::IPopupMenu& menu = Strip().GetMenu();
+  std::vector<std::string> items;
+  for (int c = 0; c < menu.NItems(); ++c)
+    for (int i = 0; i < menu.GetItem(c)->GetSubmenu()->NItems(); ++i)
+      items.push_back(menu.GetItem(c)->GetSubmenu()->GetItem(i)->GetText());
+  std::vector<std::string> expected;
+  for (const Row& row : rows) expected.push_back(row.inMenu);
+  EXPECT_EQ(items, expected);
 }
 
 // No stream runs (no-I/O mode): a chosen preset is applied at once, the strip names it and the

@@ -1,4 +1,5 @@
 #include "effects/reverb/CloudyReverb.h"
+#include "dsp/Hermite4.h"
 
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AudioAnalysis.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -57,8 +59,14 @@ struct Cloudy {
     }
   }
 
-  bool MemoryIsSilent() const {
-    return std::all_of(memory.begin(), memory.end(), [](int16_t c) { return c == 0; });
+  // Every cell reads as silence.
+  bool MemoryIsSilent() {
+    for (int32_t offset = 0; offset < kReverbMemoryCells; ++offset) {
+      if (reverb.Memory().Read(offset) != 0.0f) {
+        return false;
+      }
+    }
+    return true;
   }
 };
 
@@ -110,6 +118,32 @@ TEST(ReverbMemory, ValueWrittenAtOneOffsetIsFoundLaterAtAFartherOne) {
   EXPECT_LT(memory.mWriteIndex, kReverbMemoryCells);
 }
 
+TEST(ReverbMemory, HermiteReadIsHermite4OfItsFourCells) {
+  // Full-scale cells of both signs push the integer steps to their largest values.
+  std::vector<int16_t> cells(kReverbMemoryCells, 0);
+  uint32_t seed = 3;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int16_t extreme = (seed >> 31) != 0 ? int16_t{32767} : int16_t{-32768};
+    cells[i] = i % 7 < 3 ? extreme : static_cast<int16_t>(seed >> 16);
+  }
+  // At write index 32764 the first reads of base 0 take the last four cells, then cells on both
+  // sides of the end of the ring.
+  for (int32_t writeIndex : {0, 9000, kReverbMemoryCells - 4}) {
+    const ReverbMemory memory{writeIndex, cells.data()};
+    for (int32_t base : {0, 3912, 10202}) {
+      // Integer and fractional delays, short and long.
+      for (float delay = 1.0f; delay < 24000.0f; delay = delay * 1.37f + 0.113f) {
+        const int32_t k = base + static_cast<int32_t>(delay);
+        const float t = delay - std::floor(delay);
+        const float expected = Hermite4(memory.Read(k - 1), memory.Read(k), memory.Read(k + 1), memory.Read(k + 2), t);
+        ASSERT_EQ(memory.ReadHermite(base, delay), expected)
+            << "write index " << writeIndex << " base " << base << " delay " << delay;
+      }
+    }
+  }
+}
+
 TEST(ReverbMemory, ClearWithoutStorageDoesNothing) {
   ReverbMemory memory{1234, nullptr};
   memory.Clear();
@@ -120,6 +154,57 @@ TEST(ReverbMemory, ClearWithoutStorageDoesNothing) {
   bound.Clear();
   EXPECT_EQ(bound.mWriteIndex, 0);
   EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](int16_t c) { return c == 0; }));
+}
+
+// A ring with a spare block swaps blocks on a clear and zeroes the one it gave up a little at
+// every step: however soon a second clear follows the first, whether anything was written in
+// between or not, every cell reads as silence, and the given-up block ends up zeroed.
+TEST(ReverbMemory, ClearsWithASpareBlockLeaveEveryCellSilent) {
+  struct Row {
+    const char* label;
+    int stepsBetween;
+    bool writeBetween;
+  };
+  const Row rows[] = {{"second clear at once", 0, false},
+                      {"written in between", 0, true},
+                      {"a few steps later", 10, true},
+                      {"after the spare was zeroed", 1000, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::vector<int16_t> first(kReverbMemoryCells, 0), second(kReverbMemoryCells, 0);
+    ReverbMemory memory;
+    memory.Bind(first.data(), second.data());
+    const auto fill = [&memory] {
+      for (int32_t offset = 0; offset < kReverbMemoryCells; ++offset) {
+        memory.Write(offset, 0.5f);
+      }
+    };
+    const auto silent = [&memory] {
+      for (int32_t offset = 0; offset < kReverbMemoryCells; ++offset) {
+        if (memory.Read(offset) != 0.0f) {
+          return false;
+        }
+      }
+      return true;
+    };
+    fill();
+    memory.Clear();
+    EXPECT_TRUE(silent());
+    for (int step = 0; step < row.stepsBetween; ++step) {
+      memory.Advance();
+    }
+    if (row.writeBetween) {
+      fill();
+    }
+    memory.Clear();
+    EXPECT_EQ(memory.mWriteIndex, 0);
+    EXPECT_TRUE(silent());
+    for (int step = 0; step < kReverbMemoryCells; ++step) {
+      memory.Advance();
+    }
+    const auto zero = [](int16_t c) { return c == 0; };
+    EXPECT_TRUE(std::all_of(first.begin(), first.end(), zero) && std::all_of(second.begin(), second.end(), zero));
+  }
 }
 
 TEST(CloudyReverb, PathsArriveAfterTheirLineLengths) {

@@ -124,8 +124,8 @@ TEST(MultiChannelDelayLine, LagrangeReadFollowsSmoothSignalsBetweenCells) {
     l.Run(kFrames, [&](int t) { return static_cast<float>(row.signal(t)); });
     for (float f : {0.0f, 0.25f, 0.5f, 0.9f}) {
       SCOPED_TRACE(f);
-      // Between cells index - 3 and index - 4: the frame written 3 + f frames before the newest.
-      const float read = LagrangeInterpolator8(l.line.LagrangeWeights(), l.line, l.line.Position(), f);
+      // Between the cells 3 and 4 frames old: the frame written 3 + f frames before the newest.
+      const float read = LagrangeInterpolator8(l.line.LagrangeWeights(), l.line.CellsBack(0, 0), f);
       EXPECT_NEAR(read, row.signal(kFrames - 1 - 3 - f), row.tolerance);
     }
   }
@@ -144,10 +144,10 @@ TEST(MultiChannelDelayLine, RandomLengthsAreStratifiedShuffledAndRepeatable) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     Line l;
-    l.line.SetRandomLengths(row.seed, row.room, row.shortestZero);
+    l.line.SetRandomLengths(DrawRandomLengths(row.seed), row.room, row.shortestZero);
     const std::array<int, 8> delays = l.Delays();
     Line again;
-    again.line.SetRandomLengths(row.seed, row.room, row.shortestZero);
+    again.line.SetRandomLengths(DrawRandomLengths(row.seed), row.room, row.shortestZero);
     EXPECT_EQ(again.Delays(), delays);
     EXPECT_FALSE(std::is_sorted(delays.begin(), delays.end())) << "the channels are shuffled";
 

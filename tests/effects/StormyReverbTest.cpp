@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <span>
 #include <vector>
 
 namespace orvelle::test {
@@ -167,6 +168,39 @@ TEST(StormyReverb, ShimmerShiftsByAnOctaveOutsideItsDeadZone) {
     SCOPED_TRACE(shimmer);
     EXPECT_EQ(render(shimmer), centre);
   }
+}
+
+TEST(StormyReverb, ShimmerRisingFromZeroStartsItsGrainsAsAfterAReset) {
+  // Two tanks hear the same tone, first without shimmer, then with it an octave up. One had
+  // shimmer on earlier, during a silent lead-in that left its memory empty but moved its pitch
+  // shifter; the other has run without shimmer since its reset. Once shimmer is off the grains
+  // wait where a reset leaves them, so when it rises again both tanks play the same; against a
+  // third tank that stays without shimmer, the octave sounds.
+  constexpr double kOff = 0.5, kOctaveUp = 1.0;
+  Stormy earlier(0.6, 0.2, 0.0, kOctaveUp), never(0.6, 0.2, 0.0, kOff), off(0.6, 0.2, 0.0, kOff);
+  for (Stormy* stormy : {&earlier, &never, &off}) {
+    stormy->Run(Silence(5001));
+    stormy->unit->SetParam(kReverbShimmer, kOff);
+    stormy->Run(Sine(kSecond, 440.0, kRate, 0.4f));
+  }
+  // The tone again, shimmer raised in the first two tanks, and a second of its tail.
+  const auto rise = [](Stormy& stormy, double shimmer) {
+    stormy.unit->SetParam(kReverbShimmer, shimmer);
+    std::vector<float> left = stormy.Run(Sine(kSecond, 440.0, kRate, 0.4f)).left;
+    const std::vector<float> tail = stormy.Run(Silence(kSecond)).left;
+    left.insert(left.end(), tail.begin(), tail.end());
+    return left;
+  };
+  const std::vector<float> fromEarlier = rise(earlier, kOctaveUp);
+  const std::vector<float> fromNever = rise(never, kOctaveUp);
+  const std::vector<float> stayedOff = rise(off, kOff);
+  EXPECT_EQ(fromEarlier, fromNever);
+
+  const auto octaveShare = [](const std::vector<float>& x) {
+    const std::span<const float> tail = std::span<const float>(x).subspan(kSecond + kSecond / 5, kSecond / 2);
+    return ToneMagnitude(tail, kRate, 880.0) / ToneMagnitude(tail, kRate, 440.0);
+  };
+  EXPECT_GT(octaveShare(fromNever), 5.0 * octaveShare(stayedOff));
 }
 
 TEST(StormyReverb, LoudNoiseForAMinuteStaysFiniteAtTheLowCorner) {

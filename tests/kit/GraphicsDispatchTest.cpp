@@ -27,35 +27,85 @@ struct DispatchFixture : ::testing::Test {
   }
 };
 
+// Every press, double click, drag and wheel passes a control that is hidden, disabled, inactive
+// or ignores the mouse; of these only the inactive one still sees the pointer hover.
 TEST_F(DispatchFixture, PressGoesToTopmostControlThatTakesMouse) {
   struct Row {
     const char* label;
     bool hidden;
     bool disabled;
     bool ignoreMouse;
-    bool aboveGetsIt;
+    bool inactive;
+    bool aboveGetsInput;
+    bool aboveGetsHover;
   };
   const Row rows[] = {
-      {"plain", false, false, false, true},
-      {"hidden", true, false, false, false},
-      {"disabled", false, true, false, false},
-      {"ignores mouse", false, false, true, false},
+      {"plain", false, false, false, false, true, true},
+      {"hidden", true, false, false, false, false, false},
+      {"disabled", false, true, false, false, false, false},
+      {"ignores mouse", false, false, true, false, false, false},
+      {"inactive", false, false, false, true, false, true},
+  };
+  g.EnableMouseOver(true);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    above->Hide(row.hidden);
+    above->SetDisabled(row.disabled);
+    above->SetIgnoreMouse(row.ignoreMouse);
+    above->active = !row.inactive;
+    above->events.clear();
+    below->events.clear();
+    g.OnMouseDown(100, 50, {});
+    g.OnMouseDrag(101, 50, {});
+    g.OnMouseUp(101, 50, {});
+    g.OnMouseDblClick(100, 50, {});
+    g.OnMouseUp(100, 50, {});
+    g.OnMouseWheel(100, 50, {}, 1.f);
+    const std::vector<std::string> all = {"down", "drag", "up", "dbl", "up", "wheel"};
+    EXPECT_EQ(above->events, row.aboveGetsInput ? all : std::vector<std::string>{});
+    EXPECT_EQ(below->events, row.aboveGetsInput ? std::vector<std::string>{} : all);
+    g.OnMouseOver(100, 50, {});
+    EXPECT_EQ(g.GetMouseOverControl(), row.aboveGetsHover ? above : below);
+    g.OnMouseOut();
+  }
+}
+
+// A control that only knows presses.
+class PressCounter : public kit::IControl {
+public:
+  using IControl::IControl;
+  void Draw(kit::IGraphics&) override {}
+  void OnMouseDown(float, float, const IMouseMod&) override { ++presses; }
+  int presses = 0;
+};
+
+// The second press of a double click is a press by default, so none is lost; it belongs to the
+// control that took the first press and reaches no other.
+TEST_F(DispatchFixture, TheSecondPressOfADoubleClickIsAPressUnlessItsControlSaysOtherwise) {
+  auto* counter = static_cast<PressCounter*>(g.AttachControl(new PressCounter({160, 20, 190, 80})));
+  g.OnMouseDown(170, 50, {});
+  g.OnMouseUp(170, 50, {});
+  g.OnMouseDblClick(170, 50, {});
+  g.OnMouseUp(170, 50, {});
+  EXPECT_EQ(counter->presses, 2);
+
+  struct Row {
+    const char* label;
+    float firstX;  // the first press; the second is on "above"
+    std::vector<std::string> aboveEvents;
+  };
+  const Row rows[] = {
+      {"both on the control", 100, {"down", "up", "dbl", "up"}},
+      {"the first elsewhere", 20, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     above->events.clear();
-    below->events.clear();
-    above->Hide(row.hidden);
-    above->SetDisabled(row.disabled);
-    above->SetIgnoreMouse(row.ignoreMouse);
-    g.OnMouseDown(100, 50, {});
-    g.OnMouseUp(100, 50, {});
+    g.OnMouseDown(row.firstX, 50, {});
+    g.OnMouseUp(row.firstX, 50, {});
     g.OnMouseDblClick(100, 50, {});
     g.OnMouseUp(100, 50, {});
-    g.OnMouseWheel(100, 50, {}, 1.f);
-    const std::vector<std::string> all = {"down", "up", "dbl", "up", "wheel"};
-    EXPECT_EQ(above->events, row.aboveGetsIt ? all : std::vector<std::string>{});
-    EXPECT_EQ(below->events, row.aboveGetsIt ? std::vector<std::string>{} : all);
+    EXPECT_EQ(above->events, row.aboveEvents);
   }
 }
 
@@ -63,7 +113,8 @@ TEST_F(DispatchFixture, DragAndReleaseReachThePressedControlWherever) {
   g.OnMouseDown(60, 30, {});
   g.OnMouseDrag(10, 10, {});   // over the control below
   g.OnMouseDrag(-40, 300, {});  // outside the editor
-  above->SetDisabled(true);     // a state change mid-drag does not steal the release
+  above->SetDisabled(true);     // a state change mid-drag stops the motion but not the release
+  g.OnMouseDrag(20, 20, {});
   g.OnMouseUp(10, 10, {});
   EXPECT_EQ(above->events, (std::vector<std::string>{"down", "drag", "drag", "up"}));
   EXPECT_TRUE(below->events.empty());
@@ -84,7 +135,8 @@ TEST_F(DispatchFixture, AHeldPressEndsBeforeAnotherStartsOrWhenTheGrabIsLost) {
   };
   const Row rows[] = {
       {"second press", [](kit::IGraphics& g) { g.OnMouseDown(10, 10, {}); }, {"down"}},
-      {"double click", [](kit::IGraphics& g) { g.OnMouseDblClick(10, 10, {}); }, {"dbl"}},
+      // Not where the first press landed: dropped.
+      {"double click", [](kit::IGraphics& g) { g.OnMouseDblClick(10, 10, {}); }, {}},
       {"grab lost", [](kit::IGraphics& g) { g.OnMouseCaptureLost(); }, {}},
   };
   for (const Row& row : rows) {
@@ -110,13 +162,15 @@ TEST_F(DispatchFixture, AHeldPressEndsBeforeAnotherStartsOrWhenTheGrabIsLost) {
 }
 
 TEST_F(DispatchFixture, ADoubleClickHoldsItsControlUntilTheRelease) {
+  g.OnMouseDown(100, 50, {});
+  g.OnMouseUp(100, 50, {});
   g.OnMouseDblClick(100, 50, {});
   EXPECT_EQ(g.GetCapturedControl(), above);
   g.OnMouseDrag(10, 10, {});  // over the control below
   g.OnMouseUp(10, 10, {});
-  EXPECT_EQ(above->events, (std::vector<std::string>{"dbl", "drag", "up"}));
+  EXPECT_EQ(above->events, (std::vector<std::string>{"down", "up", "dbl", "drag", "up"}));
   EXPECT_TRUE(below->events.empty());
-  EXPECT_EQ(delegate.log, (std::vector<std::string>{"begin 0", "end 0"}));
+  EXPECT_EQ(delegate.log, (std::vector<std::string>{"begin 0", "end 0", "begin 0", "end 0"}));
   EXPECT_EQ(g.GetCapturedControl(), nullptr);
 }
 
@@ -186,11 +240,10 @@ TEST_F(DispatchFixture, EditsTravelThroughTheDelegateAndBack) {
   above->SetValueFromUserInput(0.75);  // unchanged: nothing sent
   EXPECT_EQ(delegate.sent.size(), 1u);
 
-  // Double click on a bound control restores the default (0.25) as an edit; the probe
-  // overrides it, so use a plain bound control.
+  // Restoring the default (0.25) is an edit.
   auto* plain = static_cast<ProbeControl*>(g.AttachControl(new ProbeControl({0, 0, 10, 10}, 1)));
   plain->SetValue(0.9);
-  plain->kit::IControl::OnMouseDblClick(5, 5, {});
+  plain->SetValueToDefault();
   ASSERT_EQ(delegate.sent.size(), 2u);
   EXPECT_EQ(delegate.sent[1].idx, 1);
   EXPECT_DOUBLE_EQ(delegate.sent[1].value, 0.25);

@@ -68,8 +68,10 @@ public:
   void OnMouseWheel(float x, float y, const kit::IMouseMod&, float) override { Note("wheel", x, y); }
   void OnMouseOver(float x, float y, const kit::IMouseMod&) override { Note("over", x, y); }
   void OnMouseOut() override { events.push_back("out"); }
+  bool IsActive() const override { return active; }
 
   std::vector<std::string> events;
+  bool active = true;
   float lastX = 0.f;
   float lastY = 0.f;
   int draws = 0;

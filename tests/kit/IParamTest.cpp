@@ -10,13 +10,14 @@
 namespace kit {
 namespace {
 
-enum class Kind { kDouble01, kDoubleTone, kDoublePercent, kInt, kEnum, kBool };
+enum class Kind { kDouble01, kDoubleTone, kDoublePercent, kSemitones, kInt, kEnum, kBool };
 
 void InitKind(IParam& p, Kind kind) {
   switch (kind) {
     case Kind::kDouble01: p.InitDouble("Structure", 0.5, 0.0, 1.0, 0.001); break;
     case Kind::kDoubleTone: p.InitDouble("Tone", -10, -100, 100, 1); break;
     case Kind::kDoublePercent: p.InitDouble("Feedback", 35, 0, 110, 0.1, "%"); break;
+    case Kind::kSemitones: p.InitDouble("Frequency", 0, -4, 4, 1.0 / 12.0, "", true); break;
     case Kind::kInt: p.InitInt("Dest", -1, -1, 103); break;
     case Kind::kEnum: p.InitEnum("Mode", 1, {"Dual", "PingPong", "Single", "Cascade"}); break;
     case Kind::kBool: p.InitBool("Sync", false); break;
@@ -39,6 +40,7 @@ TEST(IParam, ConstrainsNormalisesAndFormatsEveryKind) {
     {"double keeps off-step values", Kind::kDouble01, 0.12345, 0.12345, 0.12345, "0.123"},
     {"negative double, whole step", Kind::kDoubleTone, -10, -10, 0.45, "-10"},
     {"tenth step", Kind::kDoublePercent, 35, 35, 35.0 / 110.0, "35.0"},
+    {"stepped double keeps off-step values", Kind::kSemitones, 0.5, 0.5, 4.5 / 8.0, "0.500000"},
     {"int rounds half away", Kind::kInt, 50.5, 51, 52.0 / 104.0, "51"},
     {"int clamps", Kind::kInt, -7, -1, 0.0, "-1"},
     {"enum rounds", Kind::kEnum, 1.4, 1, 1.0 / 3.0, "PingPong"},
@@ -87,6 +89,33 @@ TEST(IParam, NormalisedValuesSnapToSteps) {
   EXPECT_DOUBLE_EQ(p.Value(), 2.0);
   p.SetNormalized(-1.0);
   EXPECT_DOUBLE_EQ(p.Value(), 0.0);
+}
+
+// Edits land on whole steps for every kind but a plain double; the value stored is never moved.
+TEST(IParam, SteppedKindsRoundToTheirSteps) {
+  struct Row {
+    const char* label;
+    Kind kind;
+    bool stepped;
+    double input;
+    double rounded;
+  };
+  const Row rows[] = {
+      {"plain double", Kind::kDouble01, false, 0.12345, 0.123},
+      {"semitones up", Kind::kSemitones, true, 0.05, 1.0 / 12.0},
+      {"semitones down", Kind::kSemitones, true, -0.3, -4.0 / 12.0},
+      {"semitones beyond the range", Kind::kSemitones, true, 9.0, 4.0},
+      {"int", Kind::kInt, true, 50.4, 50},
+      {"enum", Kind::kEnum, true, 2.6, 3},
+      {"bool", Kind::kBool, true, 0.7, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    IParam p;
+    InitKind(p, row.kind);
+    EXPECT_EQ(p.IsStepped(), row.stepped);
+    EXPECT_NEAR(p.RoundToStep(row.input), row.rounded, 1e-12);
+  }
 }
 
 TEST(IParam, DisplayFunctionReplacesTextsAndNumbers) {

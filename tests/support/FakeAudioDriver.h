@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
   // stream reports itself stopped, so closing it needs no stop hand-shake.
   bool runThread = false;
   bool stalled = false;
+  // The driver's words for whatever failed.
+  std::string error;
+  // Runs as the device list is read, on the thread that reads it (a test may hold it there).
+  std::function<void()> whileListing;
 
   // --- Record
   std::vector<OpenAttempt> attempts;
@@ -48,7 +53,11 @@ public:
 
   ~FakeAudioDriver() override { StopThread(); }
 
-  std::vector<AudioDeviceInfo> Devices() override { return devices; }
+  std::vector<AudioDeviceInfo> Devices() override {
+    if (whileListing)
+      whileListing();
+    return devices;
+  }
   std::optional<uint32_t> DefaultInputDevice() override { return defaultInput; }
   std::optional<uint32_t> DefaultOutputDevice() override { return defaultOutput; }
 
@@ -98,6 +107,7 @@ public:
   bool IsStreamRunning() override { return mRunning; }
   bool IsStreamLost() override { return started && mLost; }
   bool IsServerGone() override { return started && mServerGone; }
+  std::string LastError() override { return error; }
 
   // The server stops feeding the started stream (its period changed, or it shut down): no
   // callback comes again, yet the stream still reports itself running, as a real one does.

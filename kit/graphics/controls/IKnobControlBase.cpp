@@ -7,13 +7,13 @@
 namespace kit {
 
 namespace {
-bool IsStepped(const IParam& p) { return p.Type() != IParam::EType::kDouble && p.GetRange() > 0.0; }
+bool IsStepped(const IParam& p) { return p.IsStepped() && p.GetRange() > 0.0; }
 }
 
 double IKnobControlBase::Snap(double normalized) const {
   const IParam* p = GetParam();
   if (!p || !IsStepped(*p)) return normalized;
-  return p->ToNormalized(p->Constrain(p->FromNormalized(normalized)));
+  return p->ToNormalized(p->RoundToStep(p->FromNormalized(normalized)));
 }
 
 double IKnobControlBase::WheelStep(const IMouseMod& mod) const {
@@ -26,6 +26,8 @@ void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&) {
   mDragValue = GetValue();
   mDragging = true;
 }
+
+void IKnobControlBase::OnMouseDblClick(float, float, const IMouseMod&) { SetValueToDefault(); }
 
 void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&) { mDragging = false; }
 

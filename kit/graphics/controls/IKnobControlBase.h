@@ -2,7 +2,8 @@
 // The behaviour shared by rotary knobs, without drawing: a drag changes the value by its
 // distance over the drag box's extent divided by the gearing (ten times finer with Shift or
 // Ctrl); the wheel adds 0.01 per unit (0.001 fine, one step for stepped parameters); values
-// stay in 0..1 and stepped parameters land on their steps. Every change is a user edit.
+// stay in 0..1 and stepped parameters land on their steps; a double click restores the
+// default. Every change is a user edit.
 #include "kit/graphics/IControl.h"
 
 namespace kit {
@@ -20,6 +21,7 @@ public:
       : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing) {}
 
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
   void OnMouseUp(float x, float y, const IMouseMod& mod) override;
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float delta) override;
@@ -28,8 +30,8 @@ public:
   virtual IRECT KnobDragBounds() const { return GetRECT(); }
 
 protected:
-  // The normalised value on the bound parameter's nearest step when it is stepped
-  // (integer, enumerated or on/off), else unchanged.
+  // The normalised value on the bound parameter's nearest step when it is stepped, else
+  // unchanged.
   double Snap(double normalized) const;
   // One wheel step in normalised units.
   double WheelStep(const IMouseMod& mod) const;

@@ -1,12 +1,16 @@
 // Plays one note into a JACK MIDI input and records what comes back, for the end-to-end test.
 //
 //   orvelle_jack_probe OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [--start FILE] [--period FRAMES AFTER.wav]
+//                      [--deadline SECONDS]
 //
 // Registers "probe:notes" (MIDI out) and two audio inputs. Once something has connected to the
 // MIDI port and both audio ports named on the command line exist, it connects to them (and
 // prints "connected"), waits until the --start FILE exists when one is named, waits half a
 // second, sends a note-on, records 1.5 s, sends the note-off and writes a 32-bit float stereo
 // WAV. Exits 0 on success, 3 when the application never showed up, 2 on JACK errors.
+//
+// With --deadline, the note-on must go out within SECONDS of the probe's start (a server that
+// has just come back, say): it prints how long that took and exits 5 when it was later.
 //
 // With --period, the server's period is changed to it while the note still sounds. The probe
 // then keeps connecting its inputs to the named ports (the application re-creates them; its
@@ -189,9 +193,11 @@ int ChangePeriod(jack_client_t* client, char** ports, jack_nframes_t period, con
 }
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   const char* startFile = nullptr;
   jack_nframes_t period = 0;
   const char* afterPath = nullptr;
+  double deadline = 0.0;
   bool usage = argc < 5;
   for (int i = 5; i < argc && !usage; ++i) {
     if (std::strcmp(argv[i], "--start") == 0 && i + 1 < argc) {
@@ -199,12 +205,16 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--period") == 0 && i + 2 < argc) {
       period = static_cast<jack_nframes_t>(std::atoi(argv[++i]));
       afterPath = argv[++i];
+    } else if (std::strcmp(argv[i], "--deadline") == 0 && i + 1 < argc) {
+      deadline = std::atof(argv[++i]);
     } else {
       usage = true;
     }
   }
   if (usage) {
-    std::fprintf(stderr, "usage: %s OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [--start FILE] [--period FRAMES AFTER.wav]\n",
+    std::fprintf(stderr,
+                 "usage: %s OUT.wav NOTE AUDIO_PORT_L AUDIO_PORT_R [--start FILE] [--period FRAMES AFTER.wav] "
+                 "[--deadline SECONDS]\n",
                  argv[0]);
     return 2;
   }
@@ -239,7 +249,8 @@ int main(int argc, char** argv) {
     jack_client_close(client);
     return 3;
   }
-  std::printf("connected\n");
+  std::printf("connected %.0f ms after the probe started\n",
+              1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   std::fflush(stdout);
   if (startFile != nullptr && !WaitFor([&] { return std::filesystem::exists(startFile); }, 60000)) {
     jack_client_close(client);
@@ -247,8 +258,14 @@ int main(int argc, char** argv) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   gNoteState.store(1);
+  WaitFor([] { return gNoteState.load() >= 2; }, 2000);
+  const double sentAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("note sent %.0f ms after the probe started\n", 1000.0 * sentAfter);
+  std::fflush(stdout);
   WaitFor([] { return gRecorded.load() >= gRecordFrames; }, 10000);
   int result = WriteWav(argv[1], rate, gRecord) ? 0 : 2;
+  if (result == 0 && deadline > 0.0 && sentAfter > deadline)
+    result = 5;
   if (result == 0 && afterPath != nullptr)
     result = ChangePeriod(client, argv + 3, period, afterPath, rate);
   gAfterChange.store(false);
