@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
+# Run after make build, from any folder: tests/app/tools/measure_idle_cpu.sh [-a APP] [-s SECONDS] [-r RUNS]
+#
 # What the running application costs while nobody touches it: the real application under its own
 # Xvfb with a private dummy JACK server (48 kHz, 256 frames), first idle in MAIN, then in MOD with
 # two slots on an LFO whose previews animate. For each view it reads the CPU time of the
 # application, the X server and jackd from /proc/PID/stat over the same interval and prints them
 # as percent of one core, then the MOD / MAIN ratios. A measuring tool, not a test: the figures
 # depend on the machine and its load, so repeat runs and look at the spread.
-#
-#   tests/app/tools/measure_idle_cpu.sh [-a APP] [-s SECONDS] [-r RUNS]
 #
 # APP defaults to build/release/app/orvelle of the checkout holding this script; SECONDS (10) is
 # the length of each measurement, RUNS (1) how many MAIN/MOD pairs one application start gives.
@@ -24,7 +24,7 @@ while getopts "a:s:r:h" opt; do
     a) app=$OPTARG ;;
     s) seconds=$OPTARG ;;
     r) runs=$OPTARG ;;
-    *) sed -n '2,14p' "$0"; exit 2 ;;
+    *) sed -n '2,13p' "$0"; exit 2 ;;
   esac
 done
 [ -x "$app" ] || { echo "no application at $app (build it with make build, or pass -a APP)"; exit 2; }
