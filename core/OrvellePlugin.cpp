@@ -295,7 +295,7 @@ void OrvellePlugin::ProcessAudioBlock(const double* const* inputs, double** outp
       engineInput = input;
     }
 
-    for (int i = 0; i < m; ++i) mModMatrix.Tick();
+    mModMatrix.Advance(m);
     for (int s = 0; s < kModSlotCount; ++s) mLFOPhases[static_cast<size_t>(s)].store(mModMatrix.LFOPhase(s), std::memory_order_relaxed);
 
     for (int k = kStructure; k <= kPosition; ++k)
