@@ -232,8 +232,7 @@ float StormyReverb::RunTankSide(float input, float size, const std::array<float,
   return y;
 }
 
-// The unit calls this once per frame: everything it calls is inlined, so the stages of a sample
-// cost no calls.
+// Everything it calls is inlined, so the stages of a sample cost no calls.
 [[gnu::flatten]] void StormyReverb::Process(float* left, float* right, int n) {
   // While frozen the loops circulate at gain 1 through an open low-pass with no input and no drift.
   const bool frozen = mFreeze;
@@ -277,18 +276,20 @@ float StormyReverb::RunTankSide(float input, float size, const std::array<float,
     left[i] += (2.0f * y1 - left[i]) * mAmount;
     const float y2 = RunTankSide<1>(d, s, offsets, running, loop);
     right[i] += (2.0f * y2 - right[i]) * mAmount;
-  }
-
-  // A non-finite input would otherwise stay in the filter states for good; the memory never
-  // holds one (it stores NaN as silence and saturates infinities). One test covers the four
-  // states: x * 0 is 0 for every finite x and NaN otherwise.
-  const float anyNonFinite =
-      mLowPassState[0] * 0.0f + mLowPassState[1] * 0.0f + mLowCutState[0] * 0.0f + mLowCutState[1] * 0.0f;
-  if (anyNonFinite != 0.0f) {
-    for (int side = 0; side < 2; ++side) {
-      mLowPassState[side] = FiniteOrZero(mLowPassState[side]);
-      mLowCutState[side] = FiniteOrZero(mLowCutState[side]);
+    // A non-finite input would otherwise stay in the filter states for good; the memory never
+    // holds one (it stores NaN as silence and saturates infinities). A side whose state is not
+    // finite puts out a value that is not finite either, so one test of the two outputs tells
+    // when to look.
+    if (!std::isfinite(y1 + y2)) {
+      ClearNonFiniteStates();
     }
+  }
+}
+
+void StormyReverb::ClearNonFiniteStates() {
+  for (int side = 0; side < 2; ++side) {
+    mLowPassState[side] = FiniteOrZero(mLowPassState[side]);
+    mLowCutState[side] = FiniteOrZero(mLowCutState[side]);
   }
 }
 

@@ -81,6 +81,8 @@ private:
   float RunTankSide(float input, float size, const std::array<float, kDriftSources>& offsets, const Grains* grains,
                     const LoopSettings& loop);
   void RestartDrift();
+  // Rare, and kept out of Process like EndDriftSegments.
+  [[gnu::noinline]] void ClearNonFiniteStates();
 
   ReverbMemory mMemory;
   float mAmount = 1.0f;

@@ -38,9 +38,7 @@ struct Stormy {
   }
 
   Stereo Run(Stereo io) {
-    for (size_t i = 0; i < io.left.size(); ++i) {
-      unit->Process(io.left[i], io.right[i]);
-    }
+    unit->Process(io.left.data(), io.right.data(), static_cast<int>(io.left.size()));
     return io;
   }
 };
