@@ -3,6 +3,8 @@
 #include "dsp/EngineTables.h"
 #include "dsp/IirCosineOscillator.h"
 
+#include <algorithm>
+
 namespace orvelle {
 namespace {
 
@@ -20,6 +22,9 @@ inline float ReadTable(const std::array<float, 257>& table, float x) {
   const int i = static_cast<int>(position);
   return table[i] + (table[i + 1] - table[i]) * (position - static_cast<float>(i));
 }
+
+// A padding lane: all zero, so its band stays 0 and its zero weight adds nothing.
+constexpr StateVariableFilter kPaddingMode{};
 
 } // namespace
 
@@ -76,16 +81,14 @@ void ModalResonator::Process(const float* in, float* main, float* aux, int n) {
   // The modes are copied into lane-friendly arrays for the block so the per-sample loop runs
   // four modes at a time; the width is padded to a multiple of four with zero-weight lanes whose
   // states are never copied back.
-  constexpr int kLanes = 4;
   const int width = (run + kLanes - 1) / kLanes * kLanes;
-  alignas(16) float g[kMaxModes] = {};
-  alignas(16) float r[kMaxModes] = {};
-  alignas(16) float h[kMaxModes] = {};
-  alignas(16) float s1[kMaxModes] = {};
-  alignas(16) float s2[kMaxModes] = {};
-  alignas(16) float weights[kMaxModes] = {};
-  for (int k = 0; k < run; ++k) {
-    const StateVariableFilter& mode = mModes[k];
+  alignas(16) float g[kMaxModes];
+  alignas(16) float r[kMaxModes];
+  alignas(16) float h[kMaxModes];
+  alignas(16) float s1[kMaxModes];
+  alignas(16) float s2[kMaxModes];
+  for (int k = 0; k < width; ++k) {
+    const StateVariableFilter& mode = k < run ? mModes[k] : kPaddingMode;
     g[k] = mode.mG;
     r[k] = mode.mR;
     h[k] = mode.mH;
@@ -93,24 +96,25 @@ void ModalResonator::Process(const float* in, float* main, float* aux, int n) {
     s2[k] = mode.mS2;
   }
 
-  auto fillWeights = [&](float at) {
-    IirCosineOscillator cosine;
-    cosine.Init(at);
-    for (int k = 0; k < run; ++k) {
-      weights[k] = 0.5f + cosine.Next();
-    }
-  };
-  // A held position gives the same weights every sample; only a moving one needs them per sample.
+  // A held position gives the same weights every sample; a moving one gives each sample its own,
+  // worked out a few samples ahead.
   const bool moving = step != 0.0f;
+  alignas(16) float rows[kWeightRows][kMaxModes];
   if (!moving) {
-    fillWeights(mPreviousPosition);
+    FillWeights(&mPreviousPosition, 1, run, width, rows);
   }
-
   for (int i = 0; i < n; ++i) {
-    if (moving) {
-      mPreviousPosition += step;
-      fillWeights(mPreviousPosition);
+    const int row = moving ? i % kWeightRows : 0;
+    if (moving && row == 0) {
+      float positions[kWeightRows];
+      const int frames = std::min(kWeightRows, n - i);
+      for (int f = 0; f < frames; ++f) {
+        mPreviousPosition += step;
+        positions[f] = mPreviousPosition;
+      }
+      FillWeights(positions, frames, run, width, rows);
     }
+    const float* weights = rows[row];
     const float x = in[i] * 0.125f;
     float sums[kLanes] = {};
     for (int k = 0; k < width; k += kLanes) {
@@ -132,6 +136,36 @@ void ModalResonator::Process(const float* in, float* main, float* aux, int n) {
     mModes[k].mS2 = s2[k];
   }
   mPreviousPosition = position;
+}
+
+void ModalResonator::FillWeights(const float* positions, int frames, int run, int width, float (*rows)[kMaxModes]) {
+  // Each position weighs the modes by a cosine series (IirCosineOscillator, 0.5 + its values);
+  // the series of four positions run side by side in the steps of the oscillator, so that they
+  // vectorise. Padding lanes and modes weigh 0.
+  for (int first = 0; first < frames; first += kLanes) {
+    float coefficient[kLanes];
+    float value[kLanes];
+    float next[kLanes];
+    for (int j = 0; j < kLanes; ++j) {
+      coefficient[j] = IirCosineOscillator::Coefficient(positions[std::min(first + j, frames - 1)]);
+      value[j] = IirCosineOscillator::ValueBeforeFirst(coefficient[j]);
+      next[j] = IirCosineOscillator::kFirstValue;
+    }
+    const int lanesUsed = std::min(kLanes, frames - first);
+    for (int k = 0; k < run; ++k) {
+      float weight[kLanes];
+      for (int j = 0; j < kLanes; ++j) {
+        value[j] = IirCosineOscillator::Step(coefficient[j], value[j], next[j]);
+        weight[j] = 0.5f + value[j];
+      }
+      for (int j = 0; j < lanesUsed; ++j) {
+        rows[first + j][k] = weight[j];
+      }
+    }
+    for (int j = 0; j < lanesUsed; ++j) {
+      std::fill(rows[first + j] + run, rows[first + j] + width, 0.0f);
+    }
+  }
 }
 
 } // namespace orvelle

@@ -27,6 +27,13 @@ struct ModalResonator {
 
   // Renders n samples of the excitation in, writing (not adding) main and aux.
   void Process(const float* in, float* main, float* aux, int n);
+
+private:
+  static constexpr int kLanes = 4;
+  // Samples whose mode weights are worked out together while the position moves.
+  static constexpr int kWeightRows = 8;
+  // The weights of the first run modes (the rest up to width 0) at each of frames positions.
+  static void FillWeights(const float* positions, int frames, int run, int width, float (*rows)[kMaxModes]);
 };
 
 } // namespace orvelle
