@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace orvelle {
@@ -71,6 +72,16 @@ constexpr TankSide kTankSides[2] = {
    kDriftLoop2Allpass1, 1.0f, kLoop2Allpass2Base, kLoop2Allpass2Length, kLoop2DelayBase},
 };
 
+// The line each of a span's reads reads, in their order: the smear (in input allpass 1's line),
+// the four input allpasses, per tank side the other side's delay and its two allpasses, then per
+// side the two grains, which read the other side's delay.
+constexpr int32_t kReadBase[] = {
+  0, kInputAllpassBase[0], kInputAllpassBase[1], kInputAllpassBase[2], kInputAllpassBase[3],
+  kTankSides[0].mReadBase, kTankSides[0].mAllpass1Base, kTankSides[0].mAllpass2Base,
+  kTankSides[1].mReadBase, kTankSides[1].mAllpass1Base, kTankSides[1].mAllpass2Base,
+  kTankSides[0].mReadBase, kTankSides[0].mReadBase, kTankSides[1].mReadBase, kTankSides[1].mReadBase,
+};
+
 // A read delay held to 1..longest; NaN reads at 1, so no read leaves the line. (A maximum, then a
 // minimum: both compile to one instruction, and NaN loses the first.)
 float DelayWithin(float delay, float longest) {
@@ -123,11 +134,14 @@ void StormyReverb::RestartDrift() {
   mDriftStep = kNoDriftStep;
 }
 
-float StormyReverb::Allpass(float x, int32_t base, float delay, float gain) {
-  const float z = mMemory.ReadHermite(base, delay);
+float StormyReverb::Allpass(float x, int32_t base, float z, float gain) {
   const float v = x + gain * z;
   mMemory.Write(base, v);
   return z - gain * v;
+}
+
+float StormyReverb::ReadAt(const Span& span, size_t read, int i) const {
+  return mMemory.ReadHermiteSplit(span.mFirstCells[read][i], span.mFractions[read][i]);
 }
 
 StormyReverb::Grains StormyReverb::AdvanceGrains(float size) {
@@ -257,6 +271,7 @@ void StormyReverb::PrepareSpan(int count, const LoopSettings& loop, Span& span) 
   std::array<float, kSpanFrames> sizes;
   std::array<std::array<float, kSpanFrames>, 2> grains;
   DriftOffsets offsets;
+  SpanRows delays;
   for (int i = 0; i < count; ++i) {
     mSize += (mSizeTarget - mSize) * kSizeGlidePerSample;
     sizes[i] = mSize;
@@ -272,11 +287,11 @@ void StormyReverb::PrepareSpan(int count, const LoopSettings& loop, Span& span) 
   // Each read is held to 1..its longest delay; a drifting one wanders around its sized delay.
   const auto sized = [&](size_t read, float length, const std::array<float, kSpanFrames>& offset) {
     for (int i = 0; i < count; ++i) {
-      span.mDelays[read][i] = DelayWithin(sizes[i] * length + offset[i], length);
+      delays[read][i] = DelayWithin(sizes[i] * length + offset[i], length);
     }
   };
   for (int i = 0; i < count; ++i) {
-    span.mDelays[kSmearRead][i] = DelayWithin(kSmearDelay + offsets[kDriftSmear][i], kInputAllpassLength[0]);
+    delays[kSmearRead][i] = DelayWithin(kSmearDelay + offsets[kDriftSmear][i], kInputAllpassLength[0]);
   }
   for (size_t k = 0; k < 4; ++k) {
     sized(kInputAllpassRead + k, kInputAllpassLength[k], offsets[kDriftInputAllpass1 + k]);
@@ -287,25 +302,38 @@ void StormyReverb::PrepareSpan(int count, const LoopSettings& loop, Span& span) 
     sized(first, tank.mReadLength, offsets[tank.mReadDrift]);
     sized(first + 1, tank.mAllpass1Length, offsets[tank.mAllpass1Drift]);
     for (int i = 0; i < count; ++i) {
-      span.mDelays[first + 2][i] = DelayWithin(sizes[i] * tank.mAllpass2Length, tank.mAllpass2Length);
+      delays[first + 2][i] = DelayWithin(sizes[i] * tank.mAllpass2Length, tank.mAllpass2Length);
     }
     if (loop.mShimmer != 0.0f) {
       for (size_t g = 0; g < 2; ++g) {
         for (int i = 0; i < count; ++i) {
-          span.mDelays[kGrainRead + 2 * side + g][i] = DelayWithin(grains[g][i], tank.mReadLength);
+          delays[kGrainRead + 2 * side + g][i] = DelayWithin(grains[g][i], tank.mReadLength);
         }
       }
+    }
+  }
+  SplitDelays(delays, loop.mShimmer != 0.0f ? kReadCount : kGrainRead, count, span);
+}
+
+void StormyReverb::SplitDelays(const SpanRows& delays, size_t reads, int count, Span& span) {
+  static_assert(std::size(kReadBase) == kReadCount);
+  for (size_t read = 0; read < reads; ++read) {
+    const int32_t base = kReadBase[read];
+    for (int i = 0; i < count; ++i) {
+      const int32_t whole = static_cast<int32_t>(delays[read][i]);
+      span.mFirstCells[read][i] = base + whole - 1;
+      span.mFractions[read][i] = delays[read][i] - static_cast<float>(whole);
     }
   }
 }
 
 float StormyReverb::Diffuse(float input, const Span& span, int i) {
   // The smear copies a short, wandering read of input allpass 1 back into its own line.
-  mMemory.Write(kSmearWrite, mMemory.ReadHermite(0, span.mDelays[kSmearRead][i]));
+  mMemory.Write(kSmearWrite, ReadAt(span, kSmearRead, i));
 
   float d = input;
   for (size_t k = 0; k < 4; ++k) {
-    d = Allpass(d, kInputAllpassBase[k], span.mDelays[kInputAllpassRead + k][i], mDiffusion);
+    d = Allpass(d, kInputAllpassBase[k], ReadAt(span, kInputAllpassRead + k, i), mDiffusion);
   }
   return d;
 }
@@ -316,11 +344,11 @@ float StormyReverb::RunTankSide(float input, const Span& span, int i, const Loop
   constexpr TankSide tank = kTankSides[kSide];
   constexpr size_t side = kSide;
   constexpr size_t first = kTankRead + kTankReadsPerSide * side;
-  const float main = mMemory.ReadHermite(tank.mReadBase, span.mDelays[first][i]);
+  const float main = ReadAt(span, first, i);
   float sum;
   if (loop.mShimmer != 0.0f) {
-    const float g1 = mMemory.ReadHermite(tank.mReadBase, span.mDelays[kGrainRead + 2 * side][i]);
-    const float g2 = mMemory.ReadHermite(tank.mReadBase, span.mDelays[kGrainRead + 2 * side + 1][i]);
+    const float g1 = ReadAt(span, kGrainRead + 2 * side, i);
+    const float g2 = ReadAt(span, kGrainRead + 2 * side + 1, i);
     const float h = span.mFirstGrainGain[i];
     sum = input + loop.mReverbTime * ((1.0f - loop.mShimmer) * main + loop.mShimmer * (h * g1 + (1.0f - h) * g2));
   } else {
@@ -339,8 +367,8 @@ float StormyReverb::RunTankSide(float input, const Span& span, int i, const Loop
     y = Saturate(lowPassState - lowCutState);
   }
   const float gain = tank.mFirstAllpassSign * mDiffusion;
-  y = Allpass(y, tank.mAllpass1Base, span.mDelays[first + 1][i], gain);
-  y = Allpass(y, tank.mAllpass2Base, span.mDelays[first + 2][i], -gain);
+  y = Allpass(y, tank.mAllpass1Base, ReadAt(span, first + 1, i), gain);
+  y = Allpass(y, tank.mAllpass2Base, ReadAt(span, first + 2, i), -gain);
   mMemory.Write(tank.mDelayBase, y);
   return y;
 }

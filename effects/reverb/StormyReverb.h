@@ -77,15 +77,22 @@ private:
   static constexpr size_t kTankReadsPerSide = 3;
   static constexpr size_t kGrainRead = 11;
   static constexpr size_t kReadCount = 15;
-  // What the modulation gives each sample of a span: every read's delay and the first grain's gain.
+  using SpanRows = std::array<std::array<float, kSpanFrames>, kReadCount>;
+  // What the modulation gives each sample of a span: every read's delay, split ahead into the
+  // first of its four cells and the fraction (ReverbMemory::ReadHermiteSplit), and the first
+  // grain's gain.
   struct Span {
-    std::array<std::array<float, kSpanFrames>, kReadCount> mDelays;
+    std::array<std::array<int32_t, kSpanFrames>, kReadCount> mFirstCells;
+    SpanRows mFractions;
     std::array<float, kSpanFrames> mFirstGrainGain;
   };
   using DriftOffsets = std::array<std::array<float, kSpanFrames>, kDriftSources>;
 
-  // An allpass over the line at base; gain is the diffusion, negated for the other sign.
-  float Allpass(float x, int32_t base, float delay, float gain);
+  // An allpass over the line at base whose read gave z; gain is the diffusion, negated for the
+  // other sign.
+  float Allpass(float x, int32_t base, float z, float gain);
+  // Read `read` of the span at sample i.
+  float ReadAt(const Span& span, size_t read, int i) const;
   Grains AdvanceGrains(float size);
   // Advances every drift source over count samples and gives each drifting read its offset in
   // samples at each of them.
@@ -103,6 +110,8 @@ private:
   [[gnu::noinline]] void EndDriftSegments();
   // Moves the size, the grains and the drift over count samples and works out their reads.
   void PrepareSpan(int count, const LoopSettings& loop, Span& span);
+  // Splits the delays of the first `reads` reads into the span's cells and fractions.
+  static void SplitDelays(const SpanRows& delays, size_t reads, int count, Span& span);
   // The tank over count samples whose reads PrepareSpan worked out.
   void RunSpan(float* left, float* right, int count, const LoopSettings& loop, const Span& span);
   // The smear and the four input allpasses.
