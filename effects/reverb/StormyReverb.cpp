@@ -271,7 +271,6 @@ void StormyReverb::PrepareSpan(int count, const LoopSettings& loop, Span& span) 
   std::array<float, kSpanFrames> sizes;
   std::array<std::array<float, kSpanFrames>, 2> grains;
   DriftOffsets offsets;
-  SpanRows delays;
   for (int i = 0; i < count; ++i) {
     mSize += (mSizeTarget - mSize) * kSizeGlidePerSample;
     sizes[i] = mSize;
@@ -287,11 +286,11 @@ void StormyReverb::PrepareSpan(int count, const LoopSettings& loop, Span& span) 
   // Each read is held to 1..its longest delay; a drifting one wanders around its sized delay.
   const auto sized = [&](size_t read, float length, const std::array<float, kSpanFrames>& offset) {
     for (int i = 0; i < count; ++i) {
-      delays[read][i] = DelayWithin(sizes[i] * length + offset[i], length);
+      span.SetRead(read, i, DelayWithin(sizes[i] * length + offset[i], length));
     }
   };
   for (int i = 0; i < count; ++i) {
-    delays[kSmearRead][i] = DelayWithin(kSmearDelay + offsets[kDriftSmear][i], kInputAllpassLength[0]);
+    span.SetRead(kSmearRead, i, DelayWithin(kSmearDelay + offsets[kDriftSmear][i], kInputAllpassLength[0]));
   }
   for (size_t k = 0; k < 4; ++k) {
     sized(kInputAllpassRead + k, kInputAllpassLength[k], offsets[kDriftInputAllpass1 + k]);
@@ -302,29 +301,23 @@ void StormyReverb::PrepareSpan(int count, const LoopSettings& loop, Span& span) 
     sized(first, tank.mReadLength, offsets[tank.mReadDrift]);
     sized(first + 1, tank.mAllpass1Length, offsets[tank.mAllpass1Drift]);
     for (int i = 0; i < count; ++i) {
-      delays[first + 2][i] = DelayWithin(sizes[i] * tank.mAllpass2Length, tank.mAllpass2Length);
+      span.SetRead(first + 2, i, DelayWithin(sizes[i] * tank.mAllpass2Length, tank.mAllpass2Length));
     }
     if (loop.mShimmer != 0.0f) {
       for (size_t g = 0; g < 2; ++g) {
         for (int i = 0; i < count; ++i) {
-          delays[kGrainRead + 2 * side + g][i] = DelayWithin(grains[g][i], tank.mReadLength);
+          span.SetRead(kGrainRead + 2 * side + g, i, DelayWithin(grains[g][i], tank.mReadLength));
         }
       }
     }
   }
-  SplitDelays(delays, loop.mShimmer != 0.0f ? kReadCount : kGrainRead, count, span);
 }
 
-void StormyReverb::SplitDelays(const SpanRows& delays, size_t reads, int count, Span& span) {
+void StormyReverb::Span::SetRead(size_t read, int i, float delay) {
   static_assert(std::size(kReadBase) == kReadCount);
-  for (size_t read = 0; read < reads; ++read) {
-    const int32_t base = kReadBase[read];
-    for (int i = 0; i < count; ++i) {
-      const int32_t whole = static_cast<int32_t>(delays[read][i]);
-      span.mFirstCells[read][i] = base + whole - 1;
-      span.mFractions[read][i] = delays[read][i] - static_cast<float>(whole);
-    }
-  }
+  const int32_t whole = static_cast<int32_t>(delay);
+  mFirstCells[read][i] = kReadBase[read] + whole - 1;
+  mFractions[read][i] = delay - static_cast<float>(whole);
 }
 
 float StormyReverb::Diffuse(float input, const Span& span, int i) {

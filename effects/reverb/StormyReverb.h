@@ -77,13 +77,15 @@ private:
   static constexpr size_t kTankReadsPerSide = 3;
   static constexpr size_t kGrainRead = 11;
   static constexpr size_t kReadCount = 15;
-  using SpanRows = std::array<std::array<float, kSpanFrames>, kReadCount>;
   // What the modulation gives each sample of a span: every read's delay, split ahead into the
   // first of its four cells and the fraction (ReverbMemory::ReadHermiteSplit), and the first
   // grain's gain.
   struct Span {
+    // Read `read` of sample i at delay (1..its line's length) samples.
+    void SetRead(size_t read, int i, float delay);
+
     std::array<std::array<int32_t, kSpanFrames>, kReadCount> mFirstCells;
-    SpanRows mFractions;
+    std::array<std::array<float, kSpanFrames>, kReadCount> mFractions;
     std::array<float, kSpanFrames> mFirstGrainGain;
   };
   using DriftOffsets = std::array<std::array<float, kSpanFrames>, kDriftSources>;
@@ -110,8 +112,6 @@ private:
   [[gnu::noinline]] void EndDriftSegments();
   // Moves the size, the grains and the drift over count samples and works out their reads.
   void PrepareSpan(int count, const LoopSettings& loop, Span& span);
-  // Splits the delays of the first `reads` reads into the span's cells and fractions.
-  static void SplitDelays(const SpanRows& delays, size_t reads, int count, Span& span);
   // The tank over count samples whose reads PrepareSpan worked out.
   void RunSpan(float* left, float* right, int count, const LoopSettings& loop, const Span& span);
   // The smear and the four input allpasses.
