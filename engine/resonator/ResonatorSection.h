@@ -49,8 +49,10 @@ public:
 private:
   void ConfigureModel();
   void TakeNote(const PerformanceInput& performance);
-  void RenderModalVoice(int voice, const PerformanceInput& performance, const ResonatorPatch& patch, float frequency,
-                        float cutoff, int n);
+  // The modal voices' excitations: the block's input for the active voice (plus a strike when
+  // it is struck), silence for the others, each through its excitation filter.
+  void ExciteModalVoices(const PerformanceInput& performance, const float* in, float activeCutoff, int n);
+  void RenderModalVoice(int voice, const ResonatorPatch& patch, float frequency, int n);
   void RenderFmVoice(int voice, const PerformanceInput& performance, const ResonatorPatch& patch, float frequency,
                      int n);
   // The string models' voice: writes the voice main and aux blocks.
@@ -75,6 +77,7 @@ private:
   // active voice only once it reaches back no further than that strum.
   unsigned mHistorySinceStrum = 0;
   float mExcitation[kEngineBlockSize] = {};
+  float mModalExcitation[kMaxVoices][kEngineBlockSize] = {};
   float mSympatheticFeed[kEngineBlockSize] = {}; // first string's output driving the others
   float mPluckBlock[kEngineBlockSize] = {};
   float mVoiceMain[kEngineBlockSize] = {};
