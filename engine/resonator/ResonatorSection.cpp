@@ -135,36 +135,38 @@ void ResonatorSection::Process(const PerformanceInput& performance, const Resona
     cutoffs[k] = cutoff;
   }
   if (mModel == kModelModal) {
-    ExciteModalVoices(performance, in, cutoffs[mActiveVoice], n);
+    RenderModalVoices(performance, patch, in, frequencies, cutoffs[mActiveVoice], n);
   }
 
   for (int k = 0; k < mPolyphony; ++k) {
-    const float f = frequencies[k];
-    const float cutoff = cutoffs[k];
-    if (k == mActiveVoice) {
-      std::copy(in, in + n, mExcitation);
-    } else {
-      std::fill(mExcitation, mExcitation + n, 0.0f);
-    }
-
+    const float* voiceMain = mVoiceMain;
+    const float* voiceAux = mVoiceAux;
     if (mModel == kModelModal) {
-      RenderModalVoice(k, patch, f, n);
-    } else if (mModel == kModelFmVoice) {
-      RenderFmVoice(k, performance, patch, f, n);
+      voiceMain = mModalMain[k];
+      voiceAux = mModalAux[k];
     } else {
-      RenderStringVoice(k, performance, patch, f, cutoff, n);
+      if (k == mActiveVoice) {
+        std::copy(in, in + n, mExcitation);
+      } else {
+        std::fill(mExcitation, mExcitation + n, 0.0f);
+      }
+      if (mModel == kModelFmVoice) {
+        RenderFmVoice(k, performance, patch, frequencies[k], n);
+      } else {
+        RenderStringVoice(k, performance, patch, frequencies[k], cutoffs[k], n);
+      }
     }
 
     if (mPolyphony == 1) {
       for (int j = 0; j < n; ++j) {
-        main[j] += mVoiceMain[j];
-        aux[j] += mVoiceAux[j];
+        main[j] += voiceMain[j];
+        aux[j] += voiceAux[j];
       }
     } else {
       // Several voices: each voice's side signal, even voices left and odd voices right.
       float* out = (k % 2 == 0) ? main : aux;
       for (int j = 0; j < n; ++j) {
-        out[j] += mVoiceMain[j] - mVoiceAux[j];
+        out[j] += voiceMain[j] - voiceAux[j];
       }
     }
   }
@@ -196,14 +198,25 @@ void ResonatorSection::ExciteModalVoices(const PerformanceInput& performance, co
   }
 }
 
-void ResonatorSection::RenderModalVoice(int voice, const ResonatorPatch& patch, float frequency, int n) {
-  ModalResonator& modal = mModal[voice];
-  modal.mFrequency = frequency;
-  modal.mStructure = patch.mStructure;
-  modal.mBrightness = patch.mBrightness * patch.mBrightness;
-  modal.mPosition = patch.mPosition;
-  modal.mDamping = patch.mDamping;
-  modal.Process(mModalExcitation[voice], mVoiceMain, mVoiceAux, n);
+void ResonatorSection::RenderModalVoices(const PerformanceInput& performance, const ResonatorPatch& patch,
+                                         const float* in, const float* frequencies, float activeCutoff, int n) {
+  static_assert(kMaxVoices <= ModalResonator::kMaxSideBySide);
+  ExciteModalVoices(performance, in, activeCutoff, n);
+  const float* excitations[kMaxVoices];
+  float* mains[kMaxVoices];
+  float* auxes[kMaxVoices];
+  for (int k = 0; k < mPolyphony; ++k) {
+    ModalResonator& modal = mModal[k];
+    modal.mFrequency = frequencies[k];
+    modal.mStructure = patch.mStructure;
+    modal.mBrightness = patch.mBrightness * patch.mBrightness;
+    modal.mPosition = patch.mPosition;
+    modal.mDamping = patch.mDamping;
+    excitations[k] = mModalExcitation[k];
+    mains[k] = mModalMain[k];
+    auxes[k] = mModalAux[k];
+  }
+  ModalResonator::ProcessSideBySide(mModal, mPolyphony, excitations, mains, auxes, n);
 }
 
 void ResonatorSection::RenderFmVoice(int voice, const PerformanceInput& performance, const ResonatorPatch& patch,
