@@ -130,7 +130,7 @@ void ModalResonator::FillMovingWeights(Lanes& lanes, int frames) {
   FillWeights(positions, frames, lanes.mRun, lanes.mWidth, lanes.mWeights);
 }
 
-void ModalResonator::Step(Lanes& lanes, float in, const float* weights, float& main, float& aux) {
+inline void ModalResonator::Step(Lanes& lanes, float in, const float* weights, float& main, float& aux) {
   const float x = in * 0.125f;
   float sums[kLanes] = {};
   for (int k = 0; k < lanes.mWidth; k += kLanes) {
