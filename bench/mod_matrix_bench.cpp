@@ -31,7 +31,7 @@ ModMatrix::SlotValues SlotValues(const ActiveSlot& s) {
   return {s.source, s.dest, s.amount, s.curve, 1.5, s.shape, 1.0, 0.0, 0.01, 0.3, 0.6, 0.25};
 }
 
-// One chunk as the audio block runs it: a tick per frame, then the sums it asks for.
+// One chunk as the audio block runs it: the sources advanced by the chunk, then the sums it asks for.
 void BM_ModMatrixChunk(benchmark::State& state) {
   const int active = static_cast<int>(state.range(0));
   ModMatrix matrix;
@@ -40,7 +40,7 @@ void BM_ModMatrixChunk(benchmark::State& state) {
   matrix.NoteOn(100);
   for (auto _ : state) {
     matrix.SetTempo(120.0f);
-    for (int i = 0; i < kBlockFrames; ++i) matrix.Tick();
+    matrix.Advance(kBlockFrames);
     float sum = 0.0f;
     for (int pass = 0; pass < 2; ++pass) {
       for (int d : kModDisplayDestinations) sum += matrix.Sum(d);

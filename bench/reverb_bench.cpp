@@ -1,4 +1,5 @@
-// Cost of the reverb unit in Cloudy mode at 48 kHz, frame by frame as the effects section runs it.
+// Cost of the reverb unit in Cloudy mode at 48 kHz, in 64-frame host blocks as the effects section
+// runs it.
 // Items are frames, so items per second / 48000 is the speed as a multiple of real time.
 #include "bench/BenchRig.h"
 #include "core/DenormalGuard.h"
@@ -32,10 +33,14 @@ void BM_ReverbUnitCloudy(benchmark::State& state) {
   const std::vector<float> input = bench::Noise(kFrames);
 
   for (auto _ : state) {
-    for (int i = 0; i < kFrames; ++i) {
-      float left = input[i];
-      float right = input[kFrames - 1 - i];
-      unit->Process(left, right);
+    for (int block = 0; block < kFrames; block += bench::kHostBlock) {
+      float left[bench::kHostBlock];
+      float right[bench::kHostBlock];
+      for (int i = 0; i < bench::kHostBlock; ++i) {
+        left[i] = input[block + i];
+        right[i] = input[kFrames - 1 - block - i];
+      }
+      unit->Process(left, right, bench::kHostBlock);
       benchmark::DoNotOptimize(left);
       benchmark::DoNotOptimize(right);
     }

@@ -1,5 +1,5 @@
-// Cost of each reverb mode at 48 kHz, frame by frame as the effects section runs the reverb unit,
-// and of Misty's costliest 64-frame host blocks. Items are frames, so items per second / 48000 is
+// Cost of each reverb mode at 48 kHz, in 64-frame host blocks as the effects section runs the
+// reverb unit, and of Misty's costliest 64-frame host blocks. Items are frames, so items per second / 48000 is
 // the speed as a multiple of real time.
 #include <benchmark/benchmark.h>
 
@@ -36,10 +36,14 @@ void BM_ReverbMode(benchmark::State& state) {
   unit->Init(bench::kBenchRate);
   const std::vector<float> input = Noise(kFrames);
   for (auto _ : state) {
-    for (int i = 0; i < kFrames; ++i) {
-      float left = input[static_cast<size_t>(i)];
-      float right = -left;
-      unit->Process(left, right);
+    for (int block = 0; block < kFrames; block += kHostBlock) {
+      float left[kHostBlock];
+      float right[kHostBlock];
+      for (int i = 0; i < kHostBlock; ++i) {
+        left[i] = input[static_cast<size_t>(block + i)];
+        right[i] = -left[i];
+      }
+      unit->Process(left, right, kHostBlock);
       benchmark::DoNotOptimize(left);
       benchmark::DoNotOptimize(right);
     }

@@ -295,7 +295,7 @@ void OrvellePlugin::ProcessAudioBlock(const double* const* inputs, double** outp
       engineInput = input;
     }
 
-    for (int i = 0; i < m; ++i) mModMatrix.Tick();
+    mModMatrix.Advance(m);
     for (int s = 0; s < kModSlotCount; ++s) mLFOPhases[static_cast<size_t>(s)].store(mModMatrix.LFOPhase(s), std::memory_order_relaxed);
 
     for (int k = kStructure; k <= kPosition; ++k)
@@ -316,14 +316,34 @@ void OrvellePlugin::ProcessAudioBlock(const double* const* inputs, double** outp
     for (int i = 0; i < m; ++i) {
       const float mid = (left[i] + right[i]) * 0.5f;
       const float side = (left[i] - right[i]) * 0.5f * (2.0f * width);
-      const FXFrame frame = mFXSection.ProcessSample(mid + side, mid - side);
-      const float g = mPresetFade.Advance();
-      if (g < PresetFade::kApplyBelowGain) ApplyPendingPreset();
-      const float outL = g * frame.left;
-      const float outR = g * frame.right;
-      outputs[0][offset + i] = std::isfinite(outL) ? outL : 0.0;
-      outputs[1][offset + i] = std::isfinite(outR) ? outR : 0.0;
+      left[i] = mid + side;
+      right[i] = mid - side;
     }
+    RenderEffects(left, right, outputs[0] + offset, outputs[1] + offset, m);
+  }
+}
+
+void OrvellePlugin::RenderEffects(float* left, float* right, double* outLeft, double* outRight, int n) {
+  // A waiting preset is applied after the frame whose fade gain falls below the threshold: the
+  // effects run up to that frame, then on with the new settings.
+  float gains[kMaxChunkFrames];
+  for (int start = 0; start < n;) {
+    int end = start;
+    bool apply = false;
+    while (end < n && !apply) {
+      gains[end] = mPresetFade.Advance();
+      apply = gains[end] < PresetFade::kApplyBelowGain;
+      ++end;
+    }
+    mFXSection.Process(left + start, right + start, end - start);
+    if (apply) ApplyPendingPreset();
+    for (int i = start; i < end; ++i) {
+      const float outL = gains[i] * left[i];
+      const float outR = gains[i] * right[i];
+      outLeft[i] = std::isfinite(outL) ? outL : 0.0;
+      outRight[i] = std::isfinite(outR) ? outR : 0.0;
+    }
+    start = end;
   }
 }
 

@@ -123,6 +123,9 @@ private:
   // no stream runs.
   void ApplyPendingPreset();
   void ApplyPresetWithoutAudio();
+  // Audio thread: the effects and the preset fade over n frames of the voices (after the
+  // stereo-width stage, in place) into the outputs.
+  void RenderEffects(float* left, float* right, double* outLeft, double* outRight, int n);
   float ParamValue(int paramIdx) const { return static_cast<float>(GetParam(paramIdx)->Value()); }
   void SendValueToEditor(int paramIdx);
 };

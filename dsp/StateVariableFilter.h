@@ -25,16 +25,47 @@ struct StateVariableFilter {
     float s1 = mS1;
     float s2 = mS2;
     for (int i = 0; i < n; ++i) {
-      const float v = (in[i] - mR * s1 - mG * s1 - s2) * mH * mG;
-      const float band = v + s1;
-      s1 = band + v;
-      const float w = band * mG;
-      const float low = w + s2;
-      s2 = low + w;
-      out[i] = low;
+      out[i] = LowPassStep(in[i], mR, mG, mH, s1, s2);
     }
     mS1 = s1;
     mS2 = s2;
+  }
+
+  // Filters that low-pass side by side, one lane of each frame apiece.
+  static constexpr int kSideBySide = 4;
+  // Low-passes n frames in place, lane k by filters[k]: the same values as each filter's
+  // ProcessLowPass over its lane, but the filters' steps overlap instead of waiting on each
+  // other. Lanes from `count` on are filtered too, and their filters keep their states.
+  static void ProcessLowPassSideBySide(StateVariableFilter* filters, int count, float (*frames)[kSideBySide], int n) {
+    float r[kSideBySide], g[kSideBySide], h[kSideBySide], s1[kSideBySide], s2[kSideBySide];
+    for (int k = 0; k < kSideBySide; ++k) {
+      r[k] = filters[k].mR;
+      g[k] = filters[k].mG;
+      h[k] = filters[k].mH;
+      s1[k] = filters[k].mS1;
+      s2[k] = filters[k].mS2;
+    }
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < kSideBySide; ++k) {
+        frames[i][k] = LowPassStep(frames[i][k], r[k], g[k], h[k], s1[k], s2[k]);
+      }
+    }
+    for (int k = 0; k < count; ++k) {
+      filters[k].mS1 = s1[k];
+      filters[k].mS2 = s2[k];
+    }
+  }
+
+private:
+  // One step of the low-pass with coefficients r, g, h over the states s1 and s2.
+  static float LowPassStep(float x, float r, float g, float h, float& s1, float& s2) {
+    const float v = (x - r * s1 - g * s1 - s2) * h * g;
+    const float band = v + s1;
+    s1 = band + v;
+    const float w = band * g;
+    const float low = w + s2;
+    s2 = low + w;
+    return low;
   }
 };
 

@@ -127,27 +127,32 @@ void FXSection::AdvanceMix(double target) {
   mDryGain = std::cos(angle);
 }
 
-FXFrame FXSection::ProcessSample(double dryLeft, double dryRight) {
+FXFrame FXSection::DelayAndMix(double dryLeft, double dryRight) {
   ApplyPendingTimes();
   const double target = mMixTarget.load(std::memory_order_relaxed);
-  FXFrame out;
   if (mMixCurrent == 0.0 && target == 0.0 && !mDelay.HoldsLoop()) {
     // Exactly what a silent delay mixed in at gain 0 gives.
     mDelayResting = true;
-    out = {static_cast<float>(dryLeft), static_cast<float>(dryRight)};
-  } else {
-    if (mDelayResting) {
-      // What the lines held when the delay came to rest is long out of date: start empty.
-      mDelay.Reset();
-      mDelayResting = false;
-    }
-    const DelayFrame wet = mDelay.Process(dryLeft, dryRight);
-    AdvanceMix(target);
-    out = {static_cast<float>(wet.left * mWetGain + dryLeft * mDryGain),
-           static_cast<float>(wet.right * mWetGain + dryRight * mDryGain)};
+    return {static_cast<float>(dryLeft), static_cast<float>(dryRight)};
   }
-  mReverb.Process(out.left, out.right);
-  return out;
+  if (mDelayResting) {
+    // What the lines held when the delay came to rest is long out of date: start empty.
+    mDelay.Reset();
+    mDelayResting = false;
+  }
+  const DelayFrame wet = mDelay.Process(dryLeft, dryRight);
+  AdvanceMix(target);
+  return {static_cast<float>(wet.left * mWetGain + dryLeft * mDryGain),
+          static_cast<float>(wet.right * mWetGain + dryRight * mDryGain)};
+}
+
+void FXSection::Process(float* left, float* right, int n) {
+  for (int i = 0; i < n; ++i) {
+    const FXFrame frame = DelayAndMix(left[i], right[i]);
+    left[i] = frame.left;
+    right[i] = frame.right;
+  }
+  mReverb.Process(left, right, n);
 }
 
 } // namespace orvelle

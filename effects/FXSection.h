@@ -5,7 +5,7 @@
 //
 // Threads: Init runs with the audio stopped. The parameter setters run on the UI thread for
 // edits and on the audio thread while a preset is applied; they are plain atomic stores, no
-// lock and no allocation. SetTempo, ResetDelay and ProcessSample run on the audio thread.
+// lock and no allocation. SetTempo, ResetDelay and Process run on the audio thread.
 #include <atomic>
 
 #include "effects/delay/StereoDelay.h"
@@ -56,12 +56,12 @@ public:
   StereoDelay& Delay() { return mDelay; }
   ReverbUnit& Reverb() { return mReverb; }
 
-  // Audio thread, once per frame after the stereo-width stage: pending time changes, delay and
-  // mix in double, then the reverb on the pair in single precision. While the delay mix rests at
-  // 0 the delay is not run (the frame is exactly the dry one); when the mix rises again the
-  // delay starts from cleared lines, faded in by the mix smoother. Delay Loop keeps it running,
-  // so a held loop survives a mix of 0.
-  FXFrame ProcessSample(double dryLeft, double dryRight);
+  // Audio thread, n frames in place after the stereo-width stage: per frame pending time changes,
+  // delay and mix in double; then the reverb on the frames in single precision. While the delay
+  // mix rests at 0 the delay is not run (the frame is exactly the dry one); when the mix rises
+  // again the delay starts from cleared lines, faded in by the mix smoother. Delay Loop keeps it
+  // running, so a held loop survives a mix of 0.
+  void Process(float* left, float* right, int n);
   // Audio thread: hands time, sync, link and tempo changes to the delay lines.
   void ApplyPendingTimes();
 
@@ -75,6 +75,8 @@ private:
   StereoDelay mDelay;
   // Moves the mix smoother one frame and, only when it moved, the equal-power gains.
   void AdvanceMix(double target);
+  // One frame through the delay and its mix.
+  FXFrame DelayAndMix(double dryLeft, double dryRight);
 
   std::atomic<double> mMixTarget{0.0};
   double mMixCurrent = 0.0;

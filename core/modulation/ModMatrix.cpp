@@ -120,12 +120,36 @@ void ModMatrix::ReleaseEnvelopes() {
   }
 }
 
-void ModMatrix::Tick() {
+void ModMatrix::Advance(int frames) {
+  if (frames <= 0) return;
+  std::array<int32_t, kModSlotCount> sources{};
+  for (int i = 0; i < kModSlotCount; ++i) sources[i] = slots[i].source;
+
+  // The LFOs step frame by frame and, within a frame, in slot order: their wraps draw from one
+  // random sequence, and this is the order in which the draws fall.
+  std::array<ModLFO*, kModSlotCount> running{};
+  std::array<float, kModSlotCount> increments{};
+  std::array<bool, kModSlotCount> smoothRandom{};
+  int count = 0;
+  for (int i = 0; i < kModSlotCount; ++i) {
+    if (sources[i] != kModSourceLFO) continue;
+    ModLFO& lfo = lfos[i];
+    running[count] = &lfo;
+    increments[count] = lfo.rate / lfo.sampleRate;
+    smoothRandom[count] = lfo.shape == kLFORandom;
+    ++count;
+  }
+  for (int f = 0; f < frames; ++f) {
+    for (int k = 0; k < count; ++k) running[k]->Step(increments[k], smoothRandom[k]);
+  }
+
   for (int i = 0; i < kModSlotCount; ++i) {
     float value = 0.0f;
-    switch (slots[i].source) {
-      case kModSourceLFO: value = lfos[i].Tick(); break;
-      case kModSourceEnvelope: value = envelopes[i].Tick(); break;
+    switch (sources[i]) {
+      case kModSourceLFO: value = lfos[i].Value(); break;
+      case kModSourceEnvelope:
+        for (int f = 0; f < frames; ++f) value = envelopes[i].Tick();
+        break;
       case kModSourceMacro: value = Bipolar(macroValues[i]); break;
       case kModSourceVelocity: value = Bipolar(velocity); break;
       case kModSourcePressure: value = Bipolar(pressure); break;

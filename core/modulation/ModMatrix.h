@@ -35,8 +35,9 @@ public:
   void NoteOn(int velocityByte);
   void ReleaseEnvelopes();
 
-  // Advances the five sources by one frame. Audio thread; no allocation, no lock.
-  void Tick();
+  // Advances the five sources by `frames` frames (none for 0 or less); sourceOutputs then hold
+  // the values of the last one. Audio thread; no allocation, no lock.
+  void Advance(int frames);
 
   // The unclamped sum of every active slot aimed at destination (an EParam index).
   float Sum(int destination) const;

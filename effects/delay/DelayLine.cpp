@@ -1,9 +1,6 @@
 #include "effects/delay/DelayLine.h"
 
-#include "effects/delay/SoftBound.h"
-
 #include <algorithm>
-#include <cmath>
 
 namespace orvelle {
 
@@ -19,17 +16,6 @@ void DelayLine::Resize(int length) {
 void DelayLine::Clear() {
   mWriteIndex = 0;
   mReadable = 0;
-}
-
-void DelayLine::Write(double value) {
-  mSamples[static_cast<size_t>(mWriteIndex)] =
-      std::isfinite(value) ? SoftBound(value, kSoftLimitKnee, kSoftLimitCeiling) : 0.0;
-  if (++mWriteIndex >= mLength) {
-    mWriteIndex = 0;
-    mReadable = mLength;
-  } else if (mReadable < mLength) {
-    mReadable = mWriteIndex; // since the clear, every cell below the write index was written
-  }
 }
 
 } // namespace orvelle

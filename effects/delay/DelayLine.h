@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "effects/delay/SoftBound.h"
+
 namespace orvelle {
 
 class DelayLine {
@@ -27,6 +29,7 @@ public:
   double ReadHermite(double delay) const;
 
   // Stores value (0 when not finite, softly bounded, see below) and advances the write index.
+  // Inline, like the reads.
   void Write(double value);
 
   // Values written are softly bounded (SoftBound), so a loud input on top of the fed-back sound
@@ -82,6 +85,17 @@ inline double DelayLine::ReadHermite(double delay) const {
   const double y = (((1.5 * (x0 - x1) + 0.5 * (x2 - xm1)) * f + (xm1 - 2.5 * x0 + 2.0 * x1 - 0.5 * x2)) * f +
                     0.5 * (x1 - xm1)) * f + x0;
   return std::isfinite(y) ? y : 0.0;
+}
+
+inline void DelayLine::Write(double value) {
+  mSamples[static_cast<size_t>(mWriteIndex)] =
+      std::isfinite(value) ? SoftBound(value, kSoftLimitKnee, kSoftLimitCeiling) : 0.0;
+  if (++mWriteIndex >= mLength) {
+    mWriteIndex = 0;
+    mReadable = mLength;
+  } else if (mReadable < mLength) {
+    mReadable = mWriteIndex; // since the clear, every cell below the write index was written
+  }
 }
 
 } // namespace orvelle

@@ -90,18 +90,18 @@ void CloudyReverb::Process(float* left, float* right, int n) {
 
     // Each side reads the other side's delay; side 1 reads the side 0 delay at least 4460
     // samples back, so never the value side 0 writes in this sample.
-    float* outputs[2] = {left + i, right + i};
-    for (int side = 0; side < 2; ++side) {
-      const float y = RunTankSide(side, d);
-      *outputs[side] += (2.0f * y - *outputs[side]) * mAmount;
-    }
-  }
-
-  // A non-finite input would otherwise stay in the low-pass states for good; the memory itself
-  // never holds one (Write stores NaN as silence and saturates infinities).
-  for (float& state : mLowPassState) {
-    if (!std::isfinite(state)) {
-      state = 0.0f;
+    const float y1 = RunTankSide(0, d);
+    left[i] += (2.0f * y1 - left[i]) * mAmount;
+    const float y2 = RunTankSide(1, d);
+    right[i] += (2.0f * y2 - right[i]) * mAmount;
+    // A non-finite input would otherwise stay in the low-pass states for good; the memory itself
+    // never holds one (Write stores NaN as silence and saturates infinities). A side whose state
+    // is not finite puts out a value that is not finite either, so one test of the two outputs
+    // tells when to look.
+    if (!std::isfinite(y1 + y2)) {
+      for (float& state : mLowPassState) {
+        state = std::isfinite(state) ? state : 0.0f;
+      }
     }
   }
 }

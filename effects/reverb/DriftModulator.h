@@ -28,13 +28,16 @@ struct DriftModulator {
     return mPhase > 1.0f;
   }
   void EndSegment();
-  float Value() const {
-    const float angle = std::numbers::pi_v<float> * mPhase;
-    if (angle < kCosineIsOneBelow) {
+  float Value() const { return ValueAt(mPhase); }
+  // The value at a phase of the current segment.
+  float ValueAt(float phase) const {
+    if (AtStart(phase)) {
       return mStart; // the cosine rounds to 1, so the value has not left the start
     }
-    return mStart + (mTarget - mStart) * (0.5f - 0.5f * std::cos(angle));
+    return mStart + (mTarget - mStart) * (0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * phase));
   }
+  // The value at this phase is the start; so it is at every phase before it.
+  static bool AtStart(float phase) { return std::numbers::pi_v<float> * phase < kCosineIsOneBelow; }
 
   float mPhase = 0.0f; // 0..1 within the current segment
   float mRate = 0.0f;  // phase increment per sample

@@ -61,6 +61,11 @@ struct ReverbMemory {
   float ReadHermite(int32_t base, float delay) const {
     return ReadInt16Hermite(mMemory, kReverbMemoryMask, mWriteIndex + base, delay);
   }
+  // The same read with its delay split ahead, for a reader that knows its delays before it reads:
+  // first = base + int(delay) - 1, t = delay - int(delay).
+  float ReadHermiteSplit(int32_t first, float t) const {
+    return ReadInt16HermiteSplit(mMemory, kReverbMemoryMask, mWriteIndex + first, t);
+  }
 
   int32_t mWriteIndex = 0;
   int16_t* mMemory = nullptr;

@@ -170,7 +170,7 @@ void ReverbUnit::SetParam(int param, double value) {
   mDirty.store(true, std::memory_order_release);
 }
 
-void ReverbUnit::Process(float& left, float& right) {
+void ReverbUnit::Process(float* left, float* right, int n) {
   if (!mEnabled) {
     return;
   }
@@ -181,13 +181,23 @@ void ReverbUnit::Process(float& left, float& right) {
     mDirty.store(false, std::memory_order_relaxed);
     UpdateParams();
   }
-  if (++mRefreshCounter == kRefreshFrames) {
-    mRefreshCounter = 0;
-    if (mDirty.exchange(false, std::memory_order_acquire)) {
-      UpdateParams();
+  // The refresh tick comes at the start of every 128th frame; the frames up to the next one form
+  // a run.
+  for (int done = 0; done < n;) {
+    if (++mRefreshCounter == kRefreshFrames) {
+      mRefreshCounter = 0;
+      if (mDirty.exchange(false, std::memory_order_acquire)) {
+        UpdateParams();
+      }
     }
+    const int run = std::min(n - done, kRefreshFrames - mRefreshCounter);
+    mRefreshCounter += run - 1;
+    ProcessRun(left + done, right + done, run);
+    done += run;
   }
+}
 
+void ReverbUnit::ProcessRun(float* left, float* right, int n) {
   const float mix = mMix.load(std::memory_order_relaxed);
   if (mix == 0.0f && !(mCurrentMode == kReverbStormy && mFreeze.load(std::memory_order_relaxed))) {
     mResting = true;
@@ -201,73 +211,75 @@ void ReverbUnit::Process(float& left, float& right) {
     mToneStateRight = 0.0f;
   }
 
-  const float dryLeft = left;
-  const float dryRight = right;
   // A non-finite input would stay in the algorithms' loops for good; the dry path keeps it.
-  float wetLeft = Finite(left);
-  float wetRight = Finite(right);
+  float wetLeft[kRefreshFrames];
+  float wetRight[kRefreshFrames];
+  for (int i = 0; i < n; ++i) {
+    wetLeft[i] = Finite(left[i]);
+    wetRight[i] = Finite(right[i]);
+  }
 
-  PreDelay(wetLeft, wetRight);
+  PreDelay(wetLeft, wetRight, n);
 
   switch (mCurrentMode) {
   case kReverbMisty:
-    mMisty.Process(&wetLeft, &wetRight, 1);
+    mMisty.Process(wetLeft, wetRight, n);
     break;
   case kReverbCloudy:
-    mCloudy.Process(&wetLeft, &wetRight, 1);
+    mCloudy.Process(wetLeft, wetRight, n);
     break;
   default:
-    mStormy.Process(&wetLeft, &wetRight, 1);
+    mStormy.Process(wetLeft, wetRight, n);
     break;
   }
-  wetLeft = Finite(wetLeft);
-  wetRight = Finite(wetRight);
 
-  if (mToneCoefficient > kToneMinCoefficient) {
-    mToneStateLeft += (wetLeft - mToneStateLeft) * mToneCoefficient;
-    mToneStateRight += (wetRight - mToneStateRight) * mToneCoefficient;
-    if (mTone.load(std::memory_order_relaxed) < 0.0f) {
-      wetLeft = mToneStateLeft;
-      wetRight = mToneStateRight;
-    } else {
-      wetLeft -= mToneStateLeft;
-      wetRight -= mToneStateRight;
+  const bool toneOn = mToneCoefficient > kToneMinCoefficient;
+  const bool lowPass = mTone.load(std::memory_order_relaxed) < 0.0f;
+  for (int i = 0; i < n; ++i) {
+    float l = Finite(wetLeft[i]);
+    float r = Finite(wetRight[i]);
+    if (toneOn) {
+      mToneStateLeft += (l - mToneStateLeft) * mToneCoefficient;
+      mToneStateRight += (r - mToneStateRight) * mToneCoefficient;
+      l = lowPass ? mToneStateLeft : l - mToneStateLeft;
+      r = lowPass ? mToneStateRight : r - mToneStateRight;
     }
+    left[i] += (l - left[i]) * mix;
+    right[i] += (r - right[i]) * mix;
   }
-
-  left = dryLeft + (wetLeft - dryLeft) * mix;
-  right = dryRight + (wetRight - dryRight) * mix;
 }
 
-// Inline: once per frame inside Process.
-inline void ReverbUnit::PreDelay(float& left, float& right) {
+// Inline: once per run inside ProcessRun.
+inline void ReverbUnit::PreDelay(float* left, float* right, int n) {
   if (!(mPreDelayTarget > kPreDelayBypassSamples)) { // NaN counts as bypassed
     // What the lines hold must not be replayed when the pre-delay is taken up again.
     ClearPreDelayLines();
     return;
   }
-  mPreDelaySmoothed += (mPreDelayTarget - mPreDelaySmoothed) * kPreDelayGlidePerFrame;
-  mPreDelayLeft[mPreDelayWriteIndex] = left;
-  mPreDelayRight[mPreDelayWriteIndex] = right;
+  for (int k = 0; k < n; ++k) {
+    mPreDelaySmoothed += (mPreDelayTarget - mPreDelaySmoothed) * kPreDelayGlidePerFrame;
+    mPreDelayLeft[mPreDelayWriteIndex] = left[k];
+    mPreDelayRight[mPreDelayWriteIndex] = right[k];
 
-  float position = static_cast<float>(mPreDelayWriteIndex) - mPreDelaySmoothed;
-  if (position < 0.0f) {
-    position += static_cast<float>(mPreDelayLength);
+    float position = static_cast<float>(mPreDelayWriteIndex) - mPreDelaySmoothed;
+    if (position < 0.0f) {
+      position += static_cast<float>(mPreDelayLength);
+    }
+    int32_t i = static_cast<int32_t>(position);
+    const float fraction = position - static_cast<float>(i);
+    if (i >= mPreDelayLength) {
+      i -= mPreDelayLength; // rounding can land the position exactly on the length
+    }
+    const int32_t next = i + 1 == mPreDelayLength ? 0 : i + 1;
+    if (mPreDelayWritten < mPreDelayLength) {
+      ++mPreDelayWritten;
+      ReadFillingPreDelay(i, next, fraction, left[k], right[k]);
+    } else {
+      left[k] = Interpolate(mPreDelayLeft[i], mPreDelayLeft[next], fraction);
+      right[k] = Interpolate(mPreDelayRight[i], mPreDelayRight[next], fraction);
+    }
+    mPreDelayWriteIndex = mPreDelayWriteIndex + 1 == mPreDelayLength ? 0 : mPreDelayWriteIndex + 1;
   }
-  int32_t i = static_cast<int32_t>(position);
-  const float fraction = position - static_cast<float>(i);
-  if (i >= mPreDelayLength) {
-    i -= mPreDelayLength; // rounding can land the position exactly on the length
-  }
-  const int32_t next = i + 1 == mPreDelayLength ? 0 : i + 1;
-  if (mPreDelayWritten < mPreDelayLength) {
-    ++mPreDelayWritten;
-    ReadFillingPreDelay(i, next, fraction, left, right);
-  } else {
-    left = Interpolate(mPreDelayLeft[i], mPreDelayLeft[next], fraction);
-    right = Interpolate(mPreDelayRight[i], mPreDelayRight[next], fraction);
-  }
-  mPreDelayWriteIndex = mPreDelayWriteIndex + 1 == mPreDelayLength ? 0 : mPreDelayWriteIndex + 1;
 }
 
 void ReverbUnit::ReadFillingPreDelay(int32_t i, int32_t next, float fraction, float& left, float& right) const {

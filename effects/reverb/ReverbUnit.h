@@ -35,12 +35,13 @@ public:
   // UI edits, or the audio thread while a preset is applied. No allocation, no lock.
   void SetParam(int param, double value);
 
-  // One stereo frame in place. Audio thread, constant work except at the 128-frame refresh tick
-  // and at a mode change; never allocates; the wet path is always finite. At Mix 0 the algorithm
-  // is not run and the frame passes unchanged; when the mix rises again the algorithm, the
-  // pre-delay and the tone stage start from silence. A frozen Stormy tail is the exception: it
-  // keeps running, so the held sound survives a mix of 0.
-  void Process(float& left, float& right);
+  // n stereo frames in place. Audio thread, constant work per frame except at the 128-frame
+  // refresh tick and at a mode change; never allocates; the wet path is always finite. The mode,
+  // the mix and the tone's side are taken at the start of the call, the other controls at the
+  // refresh ticks. At Mix 0 the algorithm is not run and the frames pass unchanged; when the mix
+  // rises again the algorithm, the pre-delay and the tone stage start from silence. A frozen
+  // Stormy tail is the exception: it keeps running, so the held sound survives a mix of 0.
+  void Process(float* left, float* right, int n);
 
 private:
   // Hands the controls to the current algorithm, the pre-delay and the tone stage.
@@ -48,7 +49,9 @@ private:
   void UpdateMisty(float s, float d, float w);
   void UpdateStormy(float s, float d, float w, float m, bool freeze);
   void ResetCurrentAlgorithm();
-  void PreDelay(float& left, float& right);
+  // Frames between two refresh ticks, which all run with the same settings.
+  void ProcessRun(float* left, float* right, int n);
+  void PreDelay(float* left, float* right, int n);
   // The read between cells i and next while the lines fill after a clear.
   void ReadFillingPreDelay(int32_t i, int32_t next, float fraction, float& left, float& right) const;
   // The lines read as silence until written again: only the count of frames written is reset.

@@ -52,7 +52,7 @@ private:
     float mSecond = 0.0f;
     float mFirstGain = 0.0f;
   };
-  // The loop settings of one block, freeze applied.
+  // The loop settings of one call, freeze applied.
   struct LoopSettings {
     bool mFrozen = false;
     float mLowPass = 1.0f;
@@ -60,27 +60,68 @@ private:
     float mLowCut = 0.0f;
     float mDepth = 0.0f;
     float mShimmer = 0.0f;
+    float mInputGain = 0.5f;
+    float mDriftStep = 0.0f;
   };
 
   static constexpr size_t kDriftSources = 9;
   static constexpr float kNoDriftStep = std::numeric_limits<float>::quiet_NaN(); // equals no step
 
-  // An allpass over the line at base; gain is the diffusion, negated for the other sign.
-  float Allpass(float x, int32_t base, float delay, float gain);
+  // Samples whose modulation is worked out before the tank runs over them.
+  static constexpr int kSpanFrames = 64;
+  // The reads, in a span's table of delays: the smear, the four input allpasses, then per tank
+  // side its read of the other side's delay and its two allpasses, then per side the two grains.
+  static constexpr size_t kSmearRead = 0;
+  static constexpr size_t kInputAllpassRead = 1;
+  static constexpr size_t kTankRead = 5;
+  static constexpr size_t kTankReadsPerSide = 3;
+  static constexpr size_t kGrainRead = 11;
+  static constexpr size_t kReadCount = 15;
+  // What the modulation gives each sample of a span: every read's delay, split ahead into the
+  // first of its four cells and the fraction (ReverbMemory::ReadHermiteSplit), and the first
+  // grain's gain.
+  struct Span {
+    // Read `read` of sample i at delay (1..its line's length) samples.
+    void SetRead(size_t read, int i, float delay);
+
+    std::array<std::array<int32_t, kSpanFrames>, kReadCount> mFirstCells;
+    std::array<std::array<float, kSpanFrames>, kReadCount> mFractions;
+    std::array<float, kSpanFrames> mFirstGrainGain;
+  };
+  using DriftOffsets = std::array<std::array<float, kSpanFrames>, kDriftSources>;
+
+  // An allpass over the line at base whose read gave z; gain is the diffusion, negated for the
+  // other sign.
+  float Allpass(float x, int32_t base, float z, float gain);
+  // Read `read` of the span at sample i.
+  float ReadAt(const Span& span, size_t read, int i) const;
   Grains AdvanceGrains(float size);
-  // Advances every drift source one sample and gives each drifting read its offset in samples.
-  void AdvanceDrift(float depth, std::array<float, kDriftSources>& offsets);
+  // Advances every drift source over count samples and gives each drifting read its offset in
+  // samples at each of them.
+  void AdvanceDrift(const LoopSettings& loop, int count, DriftOffsets& offsets);
+  void RefreshDriftRates(float step);
+  // The quick way over a span in which no segment ends: phases at each sample, true; false and
+  // nothing moved when a segment would end.
+  bool MoveDriftWithinSegments(int count, DriftOffsets& phases);
+  // Turns the phases of a span in which no segment ended into offsets.
+  void DriftValues(float depth, int count, DriftOffsets& phasesToOffsets);
+  // The sure way: one sample, its segment ends included, giving the offsets of sample i.
+  void AdvanceDriftOneSample(const LoopSettings& loop, DriftOffsets& offsets, int i);
   // Ends, in source order, the segments that the last move took past their end. Rare, and kept
-  // out of Process so that its every call does not prepare for it.
+  // out of the span loops so that their every sample does not prepare for it.
   [[gnu::noinline]] void EndDriftSegments();
+  // Moves the size, the grains and the drift over count samples and works out their reads.
+  void PrepareSpan(int count, const LoopSettings& loop, Span& span);
+  // The tank over count samples whose reads PrepareSpan worked out.
+  void RunSpan(float* left, float* right, int count, const LoopSettings& loop, const Span& span);
   // The smear and the four input allpasses.
-  float Diffuse(float input, float size, const std::array<float, kDriftSources>& offsets);
-  // One loop of the tank for one sample (0 feeds the left output, 1 the right); grains is null
-  // without shimmer.
+  float Diffuse(float input, const Span& span, int i);
+  // One loop of the tank for sample i of the span (0 feeds the left output, 1 the right).
   template <int kSide>
-  float RunTankSide(float input, float size, const std::array<float, kDriftSources>& offsets, const Grains* grains,
-                    const LoopSettings& loop);
+  float RunTankSide(float input, const Span& span, int i, const LoopSettings& loop);
   void RestartDrift();
+  // Rare, and kept out of RunSpan like EndDriftSegments.
+  [[gnu::noinline]] void ClearNonFiniteStates();
 
   ReverbMemory mMemory;
   float mAmount = 1.0f;

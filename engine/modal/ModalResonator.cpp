@@ -3,6 +3,8 @@
 #include "dsp/EngineTables.h"
 #include "dsp/IirCosineOscillator.h"
 
+#include <algorithm>
+
 namespace orvelle {
 namespace {
 
@@ -20,6 +22,9 @@ inline float ReadTable(const std::array<float, 257>& table, float x) {
   const int i = static_cast<int>(position);
   return table[i] + (table[i + 1] - table[i]) * (position - static_cast<float>(i));
 }
+
+// A padding lane: all zero, so its band stays 0 and its zero weight adds nothing.
+constexpr StateVariableFilter kPaddingMode{};
 
 } // namespace
 
@@ -66,72 +71,120 @@ int ModalResonator::ComputeFilters() {
 }
 
 void ModalResonator::Process(const float* in, float* main, float* aux, int n) {
+  ProcessSideBySide(this, 1, &in, &main, &aux, n);
+}
+
+void ModalResonator::ProcessSideBySide(ModalResonator* resonators, int count, const float* const* in,
+                                       float* const* main, float* const* aux, int n) {
+  Lanes lanes[kMaxSideBySide];
+  for (int v = 0; v < count; ++v) {
+    resonators[v].BeginBlock(lanes[v], n);
+  }
+  for (int i = 0; i < n; ++i) {
+    const int row = i % kWeightRows;
+    for (int v = 0; v < count; ++v) {
+      const bool moving = lanes[v].mStep != 0.0f;
+      if (moving && row == 0) {
+        resonators[v].FillMovingWeights(lanes[v], std::min(kWeightRows, n - i));
+      }
+      Step(lanes[v], in[v][i], lanes[v].mWeights[moving ? row : 0], main[v][i], aux[v][i]);
+    }
+  }
+  for (int v = 0; v < count; ++v) {
+    resonators[v].EndBlock(lanes[v]);
+  }
+}
+
+void ModalResonator::BeginBlock(Lanes& lanes, int n) {
   const int count = ComputeFilters();
   // Modes run in pairs (one for main, one for aux); an odd count runs the next mode too, whose
   // coefficients were computed at the 0.49 cap.
-  const int run = (count + 1) / 2 * 2;
-  const float position = Clamp(mPosition, 0.0f, 0.9995f);
-  const float step = n > 0 ? (position - mPreviousPosition) / static_cast<float>(n) : 0.0f;
+  lanes.mRun = (count + 1) / 2 * 2;
+  lanes.mPosition = Clamp(mPosition, 0.0f, 0.9995f);
+  lanes.mStep = n > 0 ? (lanes.mPosition - mPreviousPosition) / static_cast<float>(n) : 0.0f;
 
-  // The modes are copied into lane-friendly arrays for the block so the per-sample loop runs
-  // four modes at a time; the width is padded to a multiple of four with zero-weight lanes whose
-  // states are never copied back.
-  constexpr int kLanes = 4;
-  const int width = (run + kLanes - 1) / kLanes * kLanes;
-  alignas(16) float g[kMaxModes] = {};
-  alignas(16) float r[kMaxModes] = {};
-  alignas(16) float h[kMaxModes] = {};
-  alignas(16) float s1[kMaxModes] = {};
-  alignas(16) float s2[kMaxModes] = {};
-  alignas(16) float weights[kMaxModes] = {};
-  for (int k = 0; k < run; ++k) {
-    const StateVariableFilter& mode = mModes[k];
-    g[k] = mode.mG;
-    r[k] = mode.mR;
-    h[k] = mode.mH;
-    s1[k] = mode.mS1;
-    s2[k] = mode.mS2;
+  // The per-sample loop runs four modes at a time; the width is padded to a multiple of four
+  // with zero-weight lanes whose states are never copied back.
+  lanes.mWidth = (lanes.mRun + kLanes - 1) / kLanes * kLanes;
+  for (int k = 0; k < lanes.mWidth; ++k) {
+    const StateVariableFilter& mode = k < lanes.mRun ? mModes[k] : kPaddingMode;
+    lanes.mG[k] = mode.mG;
+    lanes.mR[k] = mode.mR;
+    lanes.mH[k] = mode.mH;
+    lanes.mS1[k] = mode.mS1;
+    lanes.mS2[k] = mode.mS2;
   }
+  // A held position gives the same weights every sample; a moving one gives each sample its own,
+  // worked out a few samples ahead.
+  if (lanes.mStep == 0.0f) {
+    FillWeights(&mPreviousPosition, 1, lanes.mRun, lanes.mWidth, lanes.mWeights);
+  }
+}
 
-  auto fillWeights = [&](float at) {
-    IirCosineOscillator cosine;
-    cosine.Init(at);
+void ModalResonator::FillMovingWeights(Lanes& lanes, int frames) {
+  float positions[kWeightRows];
+  for (int f = 0; f < frames; ++f) {
+    mPreviousPosition += lanes.mStep;
+    positions[f] = mPreviousPosition;
+  }
+  FillWeights(positions, frames, lanes.mRun, lanes.mWidth, lanes.mWeights);
+}
+
+inline void ModalResonator::Step(Lanes& lanes, float in, const float* weights, float& main, float& aux) {
+  const float x = in * 0.125f;
+  float sums[kLanes] = {};
+  for (int k = 0; k < lanes.mWidth; k += kLanes) {
+    for (int j = 0; j < kLanes; ++j) {
+      const int m = k + j;
+      const float g = lanes.mG[m];
+      const float s1 = lanes.mS1[m];
+      const float v = (x - lanes.mR[m] * s1 - g * s1 - lanes.mS2[m]) * lanes.mH[m] * g;
+      const float band = v + s1;
+      lanes.mS1[m] = band + v;
+      lanes.mS2[m] += 2.0f * band * g;
+      sums[j] += band * weights[m];
+    }
+  }
+  main = sums[0] + sums[2];
+  aux = sums[1] + sums[3];
+}
+
+void ModalResonator::EndBlock(const Lanes& lanes) {
+  for (int k = 0; k < lanes.mRun; ++k) {
+    mModes[k].mS1 = lanes.mS1[k];
+    mModes[k].mS2 = lanes.mS2[k];
+  }
+  mPreviousPosition = lanes.mPosition;
+}
+
+void ModalResonator::FillWeights(const float* positions, int frames, int run, int width, float (*rows)[kMaxModes]) {
+  // Each position weighs the modes by a cosine series (IirCosineOscillator, 0.5 + its values);
+  // the series of four positions run side by side in the steps of the oscillator, so that they
+  // vectorise. Padding lanes and modes weigh 0.
+  for (int first = 0; first < frames; first += kLanes) {
+    float coefficient[kLanes];
+    float value[kLanes];
+    float next[kLanes];
+    for (int j = 0; j < kLanes; ++j) {
+      coefficient[j] = IirCosineOscillator::Coefficient(positions[std::min(first + j, frames - 1)]);
+      value[j] = IirCosineOscillator::ValueBeforeFirst(coefficient[j]);
+      next[j] = IirCosineOscillator::kFirstValue;
+    }
+    const int lanesUsed = std::min(kLanes, frames - first);
     for (int k = 0; k < run; ++k) {
-      weights[k] = 0.5f + cosine.Next();
-    }
-  };
-  // A held position gives the same weights every sample; only a moving one needs them per sample.
-  const bool moving = step != 0.0f;
-  if (!moving) {
-    fillWeights(mPreviousPosition);
-  }
-
-  for (int i = 0; i < n; ++i) {
-    if (moving) {
-      mPreviousPosition += step;
-      fillWeights(mPreviousPosition);
-    }
-    const float x = in[i] * 0.125f;
-    float sums[kLanes] = {};
-    for (int k = 0; k < width; k += kLanes) {
+      float weight[kLanes];
       for (int j = 0; j < kLanes; ++j) {
-        const int m = k + j;
-        const float v = (x - r[m] * s1[m] - g[m] * s1[m] - s2[m]) * h[m] * g[m];
-        const float band = v + s1[m];
-        s1[m] = band + v;
-        s2[m] += 2.0f * band * g[m];
-        sums[j] += band * weights[m];
+        value[j] = IirCosineOscillator::Step(coefficient[j], value[j], next[j]);
+        weight[j] = 0.5f + value[j];
+      }
+      for (int j = 0; j < lanesUsed; ++j) {
+        rows[first + j][k] = weight[j];
       }
     }
-    main[i] = sums[0] + sums[2];
-    aux[i] = sums[1] + sums[3];
+    for (int j = 0; j < lanesUsed; ++j) {
+      std::fill(rows[first + j] + run, rows[first + j] + width, 0.0f);
+    }
   }
-
-  for (int k = 0; k < run; ++k) {
-    mModes[k].mS1 = s1[k];
-    mModes[k].mS2 = s2[k];
-  }
-  mPreviousPosition = position;
 }
 
 } // namespace orvelle

@@ -117,12 +117,13 @@ void ResonatorSection::Process(const PerformanceInput& performance, const Resona
   std::fill(aux, aux + n, 0.0f);
 
   const float bb = patch.mBrightness * (2.0f - patch.mBrightness);
+  float frequencies[kMaxVoices] = {};
+  float cutoffs[kMaxVoices] = {};
   for (int k = 0; k < mPolyphony; ++k) {
-    const bool active = k == mActiveVoice;
     const float f =
         SemitonesToRatio(performance.mTonic + mVoiceNotes[k] + performance.mFm - 69.0f) * kA4CyclesPerSample;
     float cutoff = kInactiveCutoff;
-    if (active) {
+    if (k == mActiveVoice) {
       // With the internal exciter the cutoff follows the note (+-48 semitones by brightness);
       // without it, a fixed cutoff from 0.4 * 2^-9 up to 0.4 cycles per sample.
       cutoff = performance.mInternalExciter ? SemitonesToRatio((bb - 0.5f) * 96.0f) * f
@@ -130,30 +131,42 @@ void ResonatorSection::Process(const PerformanceInput& performance, const Resona
     }
     cutoff = std::min(0.499f, cutoff);
     mExcitationFilters[k].SetCoefficientsFast(cutoff, performance.mInternalExciter ? 1.0f / 1.5f : 1.0f / 0.8f);
-    if (active) {
-      std::copy(in, in + n, mExcitation);
-    } else {
-      std::fill(mExcitation, mExcitation + n, 0.0f);
-    }
+    frequencies[k] = f;
+    cutoffs[k] = cutoff;
+  }
+  if (mModel == kModelModal) {
+    RenderModalVoices(performance, patch, in, frequencies, cutoffs[mActiveVoice], n);
+  }
 
+  for (int k = 0; k < mPolyphony; ++k) {
+    const float* voiceMain = mVoiceMain;
+    const float* voiceAux = mVoiceAux;
     if (mModel == kModelModal) {
-      RenderModalVoice(k, performance, patch, f, cutoff, n);
-    } else if (mModel == kModelFmVoice) {
-      RenderFmVoice(k, performance, patch, f, n);
+      voiceMain = mModalMain[k];
+      voiceAux = mModalAux[k];
     } else {
-      RenderStringVoice(k, performance, patch, f, cutoff, n);
+      if (k == mActiveVoice) {
+        std::copy(in, in + n, mExcitation);
+      } else {
+        std::fill(mExcitation, mExcitation + n, 0.0f);
+      }
+      if (mModel == kModelFmVoice) {
+        RenderFmVoice(k, performance, patch, frequencies[k], n);
+      } else {
+        RenderStringVoice(k, performance, patch, frequencies[k], cutoffs[k], n);
+      }
     }
 
     if (mPolyphony == 1) {
       for (int j = 0; j < n; ++j) {
-        main[j] += mVoiceMain[j];
-        aux[j] += mVoiceAux[j];
+        main[j] += voiceMain[j];
+        aux[j] += voiceAux[j];
       }
     } else {
       // Several voices: each voice's side signal, even voices left and odd voices right.
       float* out = (k % 2 == 0) ? main : aux;
       for (int j = 0; j < n; ++j) {
-        out[j] += mVoiceMain[j] - mVoiceAux[j];
+        out[j] += voiceMain[j] - voiceAux[j];
       }
     }
   }
@@ -164,20 +177,46 @@ void ResonatorSection::Process(const PerformanceInput& performance, const Resona
   mLimiter.Process(main, aux, n, kLimiterGainByModel[mModel]);
 }
 
-void ResonatorSection::RenderModalVoice(int voice, const PerformanceInput& performance, const ResonatorPatch& patch,
-                                        float frequency, float cutoff, int n) {
-  if (performance.mInternalExciter && voice == mActiveVoice && performance.mStrum) {
-    // A strike whose height falls as the cutoff rises.
-    mExcitation[0] += SemitonesToRatio(cutoff * cutoff * 24.0f) * 0.25f / cutoff;
+void ResonatorSection::ExciteModalVoices(const PerformanceInput& performance, const float* in, float activeCutoff,
+                                         int n) {
+  static_assert(kMaxVoices == StateVariableFilter::kSideBySide);
+  float frames[kEngineBlockSize][kMaxVoices];
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < kMaxVoices; ++k) {
+      frames[i][k] = k == mActiveVoice ? in[i] : 0.0f;
+    }
   }
-  mExcitationFilters[voice].ProcessLowPass(mExcitation, mExcitation, n);
-  ModalResonator& modal = mModal[voice];
-  modal.mFrequency = frequency;
-  modal.mStructure = patch.mStructure;
-  modal.mBrightness = patch.mBrightness * patch.mBrightness;
-  modal.mPosition = patch.mPosition;
-  modal.mDamping = patch.mDamping;
-  modal.Process(mExcitation, mVoiceMain, mVoiceAux, n);
+  if (performance.mInternalExciter && performance.mStrum) {
+    // A strike whose height falls as the cutoff rises.
+    frames[0][mActiveVoice] += SemitonesToRatio(activeCutoff * activeCutoff * 24.0f) * 0.25f / activeCutoff;
+  }
+  StateVariableFilter::ProcessLowPassSideBySide(mExcitationFilters, mPolyphony, frames, n);
+  for (int k = 0; k < mPolyphony; ++k) {
+    for (int i = 0; i < n; ++i) {
+      mModalExcitation[k][i] = frames[i][k];
+    }
+  }
+}
+
+void ResonatorSection::RenderModalVoices(const PerformanceInput& performance, const ResonatorPatch& patch,
+                                         const float* in, const float* frequencies, float activeCutoff, int n) {
+  static_assert(kMaxVoices <= ModalResonator::kMaxSideBySide);
+  ExciteModalVoices(performance, in, activeCutoff, n);
+  const float* excitations[kMaxVoices];
+  float* mains[kMaxVoices];
+  float* auxes[kMaxVoices];
+  for (int k = 0; k < mPolyphony; ++k) {
+    ModalResonator& modal = mModal[k];
+    modal.mFrequency = frequencies[k];
+    modal.mStructure = patch.mStructure;
+    modal.mBrightness = patch.mBrightness * patch.mBrightness;
+    modal.mPosition = patch.mPosition;
+    modal.mDamping = patch.mDamping;
+    excitations[k] = mModalExcitation[k];
+    mains[k] = mModalMain[k];
+    auxes[k] = mModalAux[k];
+  }
+  ModalResonator::ProcessSideBySide(mModal, mPolyphony, excitations, mains, auxes, n);
 }
 
 void ResonatorSection::RenderFmVoice(int voice, const PerformanceInput& performance, const ResonatorPatch& patch,

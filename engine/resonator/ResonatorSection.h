@@ -49,8 +49,12 @@ public:
 private:
   void ConfigureModel();
   void TakeNote(const PerformanceInput& performance);
-  void RenderModalVoice(int voice, const PerformanceInput& performance, const ResonatorPatch& patch, float frequency,
-                        float cutoff, int n);
+  // The modal voices' excitations: the block's input for the active voice (plus a strike when
+  // it is struck), silence for the others, each through its excitation filter.
+  void ExciteModalVoices(const PerformanceInput& performance, const float* in, float activeCutoff, int n);
+  // Every modal voice, side by side, into its own main and aux blocks.
+  void RenderModalVoices(const PerformanceInput& performance, const ResonatorPatch& patch, const float* in,
+                         const float* frequencies, float activeCutoff, int n);
   void RenderFmVoice(int voice, const PerformanceInput& performance, const ResonatorPatch& patch, float frequency,
                      int n);
   // The string models' voice: writes the voice main and aux blocks.
@@ -75,6 +79,9 @@ private:
   // active voice only once it reaches back no further than that strum.
   unsigned mHistorySinceStrum = 0;
   float mExcitation[kEngineBlockSize] = {};
+  float mModalExcitation[kMaxVoices][kEngineBlockSize] = {};
+  float mModalMain[kMaxVoices][kEngineBlockSize] = {};
+  float mModalAux[kMaxVoices][kEngineBlockSize] = {};
   float mSympatheticFeed[kEngineBlockSize] = {}; // first string's output driving the others
   float mPluckBlock[kEngineBlockSize] = {};
   float mVoiceMain[kEngineBlockSize] = {};

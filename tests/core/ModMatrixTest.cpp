@@ -37,9 +37,7 @@ void Load(ModMatrix& m, int slot, const SlotSpec& s) {
              s.sync);
 }
 
-void Ticks(ModMatrix& m, int count) {
-  for (int i = 0; i < count; ++i) m.Tick();
-}
+void Ticks(ModMatrix& m, int count) { m.Advance(count); }
 
 class ModMatrixTest : public ::testing::Test {
 protected:
@@ -83,7 +81,7 @@ TEST_F(ModMatrixTest, SyncedLFORatesFollowTheTempo) {
     int wraps = 0;
     for (int i = 0; i < seconds * 48000; ++i) {
       const float before = matrix.lfos[0].phase;
-      matrix.Tick();
+      matrix.Advance(1);
       wraps += matrix.lfos[0].phase < before ? 1 : 0;
     }
     EXPECT_NEAR((wraps + matrix.lfos[0].phase) / seconds, row.expectedHz, 0.01 * row.expectedHz);
@@ -166,7 +164,7 @@ TEST_F(ModMatrixTest, SustainChangeTakesEffectAtOnce) {
   Ticks(m, 48000);
   ASSERT_EQ(m.envelopes[0].stage, kEnvSustain);
   Load(m, 0, {.source = kModSourceEnvelope, .decay = 0.01, .sustain = 0.2});
-  m.Tick();
+  m.Advance(1);
   EXPECT_FLOAT_EQ(m.sourceOutputs[0], 0.2f);
   EXPECT_EQ(m.envelopes[0].stage, kEnvSustain);
 }
@@ -219,7 +217,7 @@ TEST_F(ModMatrixTest, SumRules) {
     matrix.Reset(48000.0f);
     for (size_t i = 0; i < row.slots.size(); ++i) Load(matrix, static_cast<int>(i), row.slots[i]);
     if (row.velocity > 0) matrix.NoteOn(row.velocity);
-    matrix.Tick();
+    matrix.Advance(1);
     EXPECT_NEAR(matrix.Sum(row.dest), row.expected, 1e-6f);
   }
 }
@@ -283,7 +281,7 @@ TEST(ModMatrixRandom, FirstTargetsAreDrawnAtEachWrapInSlotOrder) {
     Load(matrix, 0, {.source = kModSourceLFO, .rate = 50, .shape = kLFOSampleHold});
     Load(matrix, 1, {.source = kModSourceLFO, .rate = 50, .shape = kLFORandom});
     for (int i = 0; i < 4; ++i) {
-      matrix.Tick();
+      matrix.Advance(1);
       got.emplace_back(matrix.sourceOutputs[0], matrix.sourceOutputs[1]);
     }
   });
@@ -293,6 +291,39 @@ TEST(ModMatrixRandom, FirstTargetsAreDrawnAtEachWrapInSlotOrder) {
     EXPECT_FLOAT_EQ(got[i].first, rows[i].sampleHold);
     EXPECT_FLOAT_EQ(got[i].second, rows[i].random);
   }
+}
+
+TEST(ModMatrixRandom, AChunkAdvancesAsItsFramesOneByOne) {
+  // Two drawing LFOs wrapping at different frames, two smoothed Randoms, a sine and an envelope:
+  // advanced a chunk at a time they must draw in the same order and end where single frames do.
+  std::vector<int> chunks;
+  for (int k = 0; k < 200; ++k) chunks.push_back(k % 3 == 0 ? 64 : 1 + (k * 37) % 300);
+  const auto run = [&](bool frameByFrame) {
+    std::vector<std::array<float, kModSlotCount>> outputs;
+    InFreshThread([&] {
+      ModMatrix matrix;
+      matrix.Reset(48000.0f);
+      Load(matrix, 0, {.source = kModSourceLFO, .rate = 37, .shape = kLFOSampleHold});
+      Load(matrix, 1, {.source = kModSourceLFO, .rate = 50, .shape = kLFORandom});
+      Load(matrix, 2, {.source = kModSourceEnvelope, .attack = 0.001});
+      Load(matrix, 3, {.source = kModSourceLFO, .rate = 11, .shape = kLFOSine});
+      Load(matrix, 4, {.source = kModSourceLFO, .rate = 23, .shape = kLFORandom});
+      matrix.NoteOn(100);
+      for (int frames : chunks) {
+        if (frameByFrame) {
+          for (int f = 0; f < frames; ++f) matrix.Advance(1);
+        } else {
+          matrix.Advance(frames);
+        }
+        outputs.push_back(matrix.sourceOutputs);
+      }
+    });
+    return outputs;
+  };
+  const auto single = run(true);
+  const auto chunked = run(false);
+  ASSERT_EQ(single.size(), chunked.size());
+  for (size_t i = 0; i < single.size(); ++i) ASSERT_EQ(single[i], chunked[i]) << "after chunk " << i;
 }
 
 TEST_F(ModMatrixTest, RetriggerRestartsThePhaseAtNoteOn) {
@@ -320,7 +351,7 @@ TEST_F(ModMatrixTest, RetriggerRestartsThePhaseAtNoteOn) {
     Ticks(matrix, 12000);
     const float before = matrix.lfos[0].phase;
     matrix.NoteOn(64);
-    matrix.Tick();
+    matrix.Advance(1);
     EXPECT_FLOAT_EQ(matrix.lfos[0].phase, row.restarts ? step : before + step);
     EXPECT_NEAR(matrix.sourceOutputs[0], row.value, row.tolerance);
   }
@@ -374,7 +405,7 @@ TEST_F(ModMatrixTest, ResetClearsRunningStateButKeepsSlots) {
   EXPECT_EQ(m.envelopes[2].level, 0.0f);
   EXPECT_EQ(m.lfos[0].sampleRate, 44100.0f);
   EXPECT_FLOAT_EQ(m.lfos[0].rate, 2.0f);
-  m.Tick();
+  m.Advance(1);
   EXPECT_FLOAT_EQ(m.Sum(kDamping), -0.5f);  // velocity is back to 0
   EXPECT_NEAR(m.lfos[0].phase, 2.0f / 44100.0f, 1e-7f);
 }
@@ -391,7 +422,7 @@ TEST_F(ModMatrixTest, EverySourceShapeAndCurveStaysFiniteAndBounded) {
         for (int i = 0; i < 2000; ++i) {
           if (i % 500 == 0) matrix.NoteOn(1 + i % 127);
           if (i % 500 == 250) matrix.ReleaseEnvelopes();
-          matrix.Tick();
+          matrix.Advance(1);
           const float sum = matrix.Sum(kFM);
           ASSERT_TRUE(std::isfinite(sum) && std::fabs(sum) <= 1.0f)
               << "source " << source << " shape " << shape << " curve " << curve << " sum " << sum;
@@ -409,7 +440,7 @@ TEST_F(ModMatrixTest, AudioThreadCallsDoNotAllocate) {
   AllocationCounter counter;
   m.SetTempo(120.0f);
   m.NoteOn(90);
-  for (int i = 0; i < 4096; ++i) m.Tick();
+  m.Advance(4096);
   volatile float sink = m.Sum(kStructure);
   m.ReleaseEnvelopes();
   (void)sink;

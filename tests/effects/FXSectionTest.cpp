@@ -36,21 +36,20 @@ struct FxRig {
   }
 
   void Silence(int frames) {
-    for (int i = 0; i < frames; ++i) fx.ProcessSample(0.0, 0.0);
+    Stereo io = test::Silence(static_cast<size_t>(frames));
+    fx.Process(io.left.data(), io.right.data(), frames);
   }
 
   // frames of output for an input that is zero except where source(i) says otherwise.
   template <typename Source> Stereo Render(int frames, Source source) {
-    Stereo out;
-    out.left.reserve(static_cast<size_t>(frames));
-    out.right.reserve(static_cast<size_t>(frames));
+    Stereo io;
     for (int i = 0; i < frames; ++i) {
       const auto [l, r] = source(i);
-      const FXFrame y = fx.ProcessSample(l, r);
-      out.left.push_back(y.left);
-      out.right.push_back(y.right);
+      io.left.push_back(static_cast<float>(l));
+      io.right.push_back(static_cast<float>(r));
     }
-    return out;
+    fx.Process(io.left.data(), io.right.data(), frames);
+    return io;
   }
 
   Stereo RenderImpulse(int frames, bool left, bool right) {

@@ -113,12 +113,12 @@ TEST(MistyReverb, ThroughTheUnitTheWetOnsetFollowsTheBlockLatency) {
     float l = 0.0f, r = 0.0f;
     for (int i = 0; i < 10000; ++i) { // past the 20 ms fade from the construction settings
       l = r = 0.0f;
-      unit->Process(l, r);
+      unit->Process(&l, &r, 1);
     }
     std::vector<float> out(8000);
     for (size_t i = 0; i < out.size(); ++i) {
       l = r = i == 0 ? 1.0f : 0.0f;
-      unit->Process(l, r);
+      unit->Process(&l, &r, 1);
       out[i] = l;
     }
     const double roomFrames = (row.size * 190.0 + 10.0) * 0.001 * row.sampleRate;
@@ -254,7 +254,7 @@ TEST(MistyReverb, NothingAllocatesAfterTheSampleRateSetUp) {
       unit->Clear();
     }
     l = r = std::sin(0.01f * i);
-    unit->Process(l, r);
+    unit->Process(&l, &r, 1);
   }
   EXPECT_EQ(counter.Count(), 0u);
   EXPECT_TRUE(std::isfinite(l) && std::isfinite(r));
@@ -309,7 +309,7 @@ TEST(MistyReverb, LoudNoiseForAMinuteStaysFiniteAtTheLowCorner) {
     unit->SetParam(kReverbSize, second % 20 >= 10 ? 1.0 : 0.0);
     for (float x : loud) {
       float l = x, r = -x;
-      unit->Process(l, r);
+      unit->Process(&l, &r, 1);
       finite = finite && std::isfinite(l) && std::isfinite(r);
       peak = std::max({peak, static_cast<double>(std::fabs(l)), static_cast<double>(std::fabs(r))});
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -54,9 +55,7 @@ struct Unit {
   }
 
   void Run(Stereo& io, size_t from = 0) {
-    for (size_t i = from; i < io.left.size(); ++i) {
-      unit->Process(io.left[i], io.right[i]);
-    }
+    unit->Process(io.left.data() + from, io.right.data() + from, static_cast<int>(io.left.size() - from));
   }
 
   Stereo Render(Stereo io) {
@@ -87,7 +86,7 @@ TEST(ReverbUnit, PassesFramesUnchangedBeforeInit) {
   unit->Clear();
   for (float x : {0.5f, -1.0f, 3.0f}) {
     float left = x, right = -x;
-    unit->Process(left, right);
+    unit->Process(&left, &right, 1);
     EXPECT_EQ(left, x);
     EXPECT_EQ(right, -x);
   }
@@ -266,10 +265,44 @@ TEST(ReverbUnit, ControlsTakeEffectAtTheNextTickAndMixAtOnce) {
       if (i == row.storeAt) {
         unit.unit->SetParam(row.param, row.value);
       }
-      unit.unit->Process(io.left[i], io.right[i]);
+      unit.unit->Process(&io.left[i], &io.right[i], 1);
     }
     const auto firstDifference = std::mismatch(io.left.begin(), io.left.end(), plain.left.begin());
     EXPECT_EQ(static_cast<size_t>(firstDifference.first - io.left.begin()), row.firstChanged);
+  }
+}
+
+TEST(ReverbUnit, CallsOfAnyLengthGiveWhatSingleFramesGive) {
+  // A call runs its frames in runs between refresh ticks: the ticks, controls stored between
+  // calls and the recovery from an input that overflows the loops must land on the same frames
+  // as with one frame per call.
+  const std::vector<int> lengths = {1, 64, 200, 127, 3, 512, 129, 1000};
+  for (int mode : {kReverbMisty, kReverbCloudy, kReverbStormy}) {
+    SCOPED_TRACE(ModeName(mode));
+    Controls c;
+    c.mode = mode;
+    c.preDelayMs = 10.0;
+    c.tone = -40.0;
+    c.shimmer = 0.8;
+    Unit single(c), calls(c);
+    Stereo a = Noise(4000, 0.5f);
+    a.left[1700] = a.right[1700] = 3.0e38f; // finite, but left + right is not
+    Stereo b = a;
+    size_t at = 0;
+    for (size_t k = 0; at < a.left.size(); ++k) {
+      const size_t n = std::min<size_t>(static_cast<size_t>(lengths[k % lengths.size()]), a.left.size() - at);
+      if (k == 3 || k == 6) {
+        for (Unit* unit : {&single, &calls}) {
+          unit->unit->SetParam(kReverbSize, k == 3 ? 0.8 : 0.3);
+          unit->unit->SetParam(kReverbMix, k == 3 ? 60.0 : 100.0);
+        }
+      }
+      for (size_t i = at; i < at + n; ++i) single.unit->Process(&a.left[i], &a.right[i], 1);
+      calls.unit->Process(&b.left[at], &b.right[at], static_cast<int>(n));
+      at += n;
+    }
+    EXPECT_EQ(std::memcmp(a.left.data(), b.left.data(), a.left.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(a.right.data(), b.right.data(), a.right.size() * sizeof(float)), 0);
   }
 }
 
@@ -425,7 +458,7 @@ TEST(ReverbUnit, NonFiniteInputDoesNotSilenceTheReverb) {
       Stereo warm = Noise(4800, 0.5f);
       unit.Run(warm);
       float left = bad, right = bad;
-      unit.unit->Process(left, right);
+      unit.unit->Process(&left, &right, 1);
       const Stereo after = unit.Render(Noise(24000, 0.5f, 9));
       EXPECT_TRUE(AllFinite(after.left));
       EXPECT_TRUE(AllFinite(after.right));

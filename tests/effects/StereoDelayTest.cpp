@@ -315,8 +315,10 @@ TEST(StereoDelay, ProcessAndSettersAllocateNothing) {
       for (int i = 0; i < 3000; ++i) {
         if (i == 1000) fx.Delay().SetLoop(1.0);
         if (i == 2000) fx.Delay().SetLoop(0.0);
-        const FXFrame y = fx.ProcessSample(std::sin(i * 0.01), std::cos(i * 0.01));
-        sink += y.left + y.right;
+        float l = std::sin(i * 0.01f);
+        float r = std::cos(i * 0.01f);
+        fx.Process(&l, &r, 1);
+        sink += l + r;
       }
       fx.ResetDelay();
     }

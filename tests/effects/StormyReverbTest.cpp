@@ -1,5 +1,6 @@
 #include "effects/reverb/ReverbUnit.h"
 #include "effects/reverb/StormyReverb.h"
+#include "dsp/SharedRandom.h"
 
 #include "tests/support/AudioAnalysis.h"
 #include "tests/support/BandPass.h"
@@ -38,9 +39,7 @@ struct Stormy {
   }
 
   Stereo Run(Stereo io) {
-    for (size_t i = 0; i < io.left.size(); ++i) {
-      unit->Process(io.left[i], io.right[i]);
-    }
+    unit->Process(io.left.data(), io.right.data(), static_cast<int>(io.left.size()));
     return io;
   }
 };
@@ -105,6 +104,38 @@ TEST(StormyReverb, ResetReturnsToAFreshTank) {
   EXPECT_GT(Rms(a.left), 0.01);
   EXPECT_EQ(a.left, b.left);
   EXPECT_EQ(a.right, b.right);
+}
+
+TEST(StormyReverb, CallsOfAnyLengthGiveWhatSingleSamplesGive) {
+  // A fast drift ends segments every few hundred samples, each end drawing a new target and
+  // changing its source's rate from the next sample on; with shimmer the grains run too. However
+  // the samples are split into calls, the tank must put out the same samples.
+  const auto render = [](bool oneByOne) {
+    std::vector<int16_t> memory(kReverbMemoryCells);
+    auto tank = std::make_unique<StormyReverb>();
+    SharedRandom::Restart();
+    tank->Init(memory.data());
+    tank->SetReverbTime(0.8f);
+    tank->SetSizeTarget(0.6f);
+    tank->SetDriftRate(1.0f);
+    tank->SetDriftDepth(20.0f);
+    tank->SetShimmerAmount(0.2f);
+    tank->SetPitchRatio(1.5f);
+    Stereo io = Noise(20000, 0.5f, 5);
+    const int lengths[] = {1, 64, 200, 7, 128, 333};
+    int at = 0;
+    for (size_t k = 0; at < static_cast<int>(io.left.size()); ++k) {
+      const int n = std::min(oneByOne ? 1 : lengths[k % std::size(lengths)], static_cast<int>(io.left.size()) - at);
+      tank->Process(io.left.data() + at, io.right.data() + at, n);
+      at += n;
+    }
+    return io;
+  };
+  const Stereo single = render(true);
+  const Stereo calls = render(false);
+  EXPECT_GT(Rms(single.left), 0.01);
+  EXPECT_EQ(single.left, calls.left);
+  EXPECT_EQ(single.right, calls.right);
 }
 
 TEST(StormyReverb, AFrozenTailHoldsItsBandsForTenSecondsWithoutDc) {
