@@ -189,18 +189,6 @@ JackServer::~JackServer() {
   }
 }
 
-ShortTempFolder::ShortTempFolder() {
-  std::string pattern = "/tmp/orvelle-run.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot create " + pattern);
-  mPath = pattern;
-}
-
-ShortTempFolder::~ShortTempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(mPath, ec);
-}
-
 std::vector<std::string> IsolatedEnv(const std::string& root, const std::string& runtime, const std::string& display) {
   for (const char* sub : {"/config", "/data", "/home"})
     std::filesystem::create_directories(root + sub);

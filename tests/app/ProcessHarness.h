@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace orvelle::test {
 
 struct ProcessResult {
@@ -74,20 +76,12 @@ std::string JackProbePath();
 // The built application's path.
 std::string AppPath();
 
-// A private folder (mode 0700) of its own under /tmp, removed with its contents at the end. Its
-// path stays short wherever the checkout lies, so a socket made in it fits a socket address
-// (108 bytes): runtime folders live here, not in the build tree.
-class ShortTempFolder {
+// A private folder of its own under /tmp, removed with its contents at the end. Its path stays
+// short wherever the checkout lies, so a socket made in it fits a socket address (108 bytes):
+// runtime folders live here, not in the build tree.
+class ShortTempFolder : public TempFolder {
 public:
-  ShortTempFolder();
-  ~ShortTempFolder();
-  ShortTempFolder(const ShortTempFolder&) = delete;
-  ShortTempFolder& operator=(const ShortTempFolder&) = delete;
-
-  const std::string& Path() const { return mPath; }
-
-private:
-  std::string mPath;
+  ShortTempFolder() : TempFolder("/tmp/orvelle-run.XXXXXX") {}
 };
 
 // An environment for one run: its own config, data and home folders under root, and runtime (made

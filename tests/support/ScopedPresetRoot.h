@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace orvelle::test {
 
 class ScopedPresetRoot {
@@ -17,15 +19,15 @@ public:
   ScopedPresetRoot& operator=(const ScopedPresetRoot&) = delete;
 
   // The temporary folder (the value of LOCALAPPDATA).
-  const std::string& Dir() const { return mDir; }
+  const std::string& Dir() const { return mFolder.Path(); }
   // Where the plug-in keeps its "Factory" and "User" folders below Dir().
-  std::string PresetsDir() const { return mDir + "/Brelloway/Orvelle/Presets"; }
+  std::string PresetsDir() const { return Dir() + "/Brelloway/Orvelle/Presets"; }
 
   static constexpr const char* kVariables[] = {"LOCALAPPDATA", "APPDATA", "XDG_DATA_HOME", "HOME"};
 
 private:
-  std::string mDir;
   std::vector<std::optional<std::string>> mSaved;
+  TempFolder mFolder; // after mSaved: removed once the variables are restored
 };
 
 } // namespace orvelle::test
