@@ -118,7 +118,7 @@ kit::IRECT LFOWaveformDisplay::GetDirtyRECT() {
 
 bool LFOWaveformDisplay::IsOpaqueIn(const kit::IRECT& area) {
   const kit::IRECT& r = GetRECT();
-  return area.L >= r.L + kCornerRadius && area.R <= r.R - kCornerRadius && area.T >= r.T && area.B <= r.B;
+  return kit::IRECT(r.L + kCornerRadius, r.T, r.R - kCornerRadius, r.B).Contains(area);
 }
 
 void LFOWaveformDisplay::Draw(kit::IGraphics& g) {
@@ -137,7 +137,7 @@ void LFOWaveformDisplay::Draw(kit::IGraphics& g) {
     return;
   }
   DrawCurve(g, f);
-  if (clip.L <= r.L && clip.T <= r.T && clip.R >= r.R && clip.B >= r.B) {
+  if (clip.Contains(r)) {
     mCanKeep = g.CopyPixels(r, mKept);
     mKeptFrame.reset();
     if (mCanKeep) mKeptFrame = f;

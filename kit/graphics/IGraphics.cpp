@@ -178,8 +178,7 @@ void IGraphics::DrawRegion() {
     const IRECT& r = mDirtyRects[k];
     for (size_t i = mControls.size(); i-- > 0;) {
       IControl& control = *mControls[i];
-      const IRECT& c = control.GetRECT();
-      if (!control.IsHidden() && c.L <= r.L && c.T <= r.T && c.R >= r.R && c.B >= r.B && control.IsOpaqueIn(r)) {
+      if (!control.IsHidden() && control.GetRECT().Contains(r) && control.IsOpaqueIn(r)) {
         mFirstToDraw[k] = i;
         break;
       }
@@ -197,7 +196,7 @@ void IGraphics::DrawRegion() {
         everyBox = false;
         continue;
       }
-      mClipBoxes.emplace_back(std::max(r.L, rect.L), std::max(r.T, rect.T), std::min(r.R, rect.R), std::min(r.B, rect.B));
+      mClipBoxes.push_back(r.Intersect(rect));
     }
     if (mClipBoxes.empty()) return;
     cairo_save(mContext);
@@ -250,9 +249,7 @@ bool IGraphics::WholePixelBox(const IRECT& r, PixelBox& box) const {
 bool IGraphics::CopyPixels(const IRECT& r, std::vector<uint32_t>& pixels) {
   PixelBox b{};
   if (!mContext || mLayerDepth > 0 || !WholePixelBox(r, b)) return false;
-  const bool reached = std::any_of(mClipBoxes.begin(), mClipBoxes.end(), [&](const IRECT& c) {
-    return c.L <= r.L && c.T <= r.T && c.R >= r.R && c.B >= r.B;
-  });
+  const bool reached = std::any_of(mClipBoxes.begin(), mClipBoxes.end(), [&](const IRECT& c) { return c.Contains(r); });
   if (!reached) return false;
   cairo_surface_flush(mSurface);
   const unsigned char* data = cairo_image_surface_get_data(mSurface);
@@ -275,7 +272,7 @@ bool IGraphics::PastePixels(const IRECT& r, const std::vector<uint32_t>& pixels)
   const int stride = cairo_image_surface_get_stride(mSurface);
   // The clip boxes lie on whole pixels (dirty rectangles are widened to them, r lies on them).
   for (const IRECT& c : mClipBoxes) {
-    const PixelBox p = ToPixelBox(IRECT(std::max(c.L, r.L), std::max(c.T, r.T), std::min(c.R, r.R), std::min(c.B, r.B)));
+    const PixelBox p = ToPixelBox(c.Intersect(r));
     if (p.x0 >= p.x1 || p.y0 >= p.y1) continue;
     for (int y = p.y0; y < p.y1; ++y)
       std::memcpy(data + static_cast<ptrdiff_t>(y) * stride + p.x0 * 4,

@@ -44,8 +44,14 @@ struct IRECT {
   constexpr bool Contains(float x, float y) const {
     return !Empty() && x >= L && x < R && y >= T && y < B;
   }
+  // o lies wholly inside, its edges on or within these.
+  constexpr bool Contains(const IRECT& o) const { return o.L >= L && o.T >= T && o.R <= R && o.B <= B; }
   constexpr bool Intersects(const IRECT& o) const {
     return L < o.R && o.L < R && T < o.B && o.T < B;
+  }
+  // The part shared with o; its sides cross (no area) where the two do not meet.
+  constexpr IRECT Intersect(const IRECT& o) const {
+    return {std::max(L, o.L), std::max(T, o.T), std::min(R, o.R), std::min(B, o.B)};
   }
   // Grown by d on every side (shrunk for negative d).
   constexpr IRECT GetPadded(float d) const { return {L - d, T - d, R + d, B + d}; }

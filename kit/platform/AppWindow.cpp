@@ -380,7 +380,7 @@ void AppWindow::OnScaleChanged(GObject*, GParamSpec*, gpointer self) {
   }
 }
 
-gboolean AppWindow::OnTick(GtkWidget* widget, GdkFrameClock* clock, gpointer self) {
+gboolean AppWindow::OnTick(GtkWidget*, GdkFrameClock* clock, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   if (w->mGraphics == nullptr ||
       !w->mGraphics->OnFrameTick(static_cast<double>(gdk_frame_clock_get_frame_time(clock)) / 1000.0))
@@ -392,11 +392,15 @@ gboolean AppWindow::OnTick(GtkWidget* widget, GdkFrameClock* clock, gpointer sel
     w->WatchFrameClock(clock);
     w->mToPaint.insert(w->mToPaint.end(), areas.begin(), areas.end());
   } else {
-    for (const IRECT& r : areas)
-      gtk_widget_queue_draw_area(widget, static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()),
-                                 static_cast<int>(r.H()));
+    w->QueueRepaint(areas);
   }
   return G_SOURCE_CONTINUE;
+}
+
+void AppWindow::QueueRepaint(const std::vector<IRECT>& areas) {
+  for (const IRECT& r : areas)
+    gtk_widget_queue_draw_area(mArea, static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()),
+                               static_cast<int>(r.H()));
 }
 
 void AppWindow::WatchFrameClock(GdkFrameClock* clock) {
@@ -412,13 +416,10 @@ void AppWindow::OnAfterPaint(GdkFrameClock*, gpointer self) {
   auto* w = static_cast<AppWindow*>(self);
   if (w->mToPaint.empty())
     return;
-  if (w->CanPaintDirectly()) {
+  if (w->CanPaintDirectly())
     w->PaintDirectly(w->mToPaint);
-  } else {
-    for (const IRECT& r : w->mToPaint)
-      gtk_widget_queue_draw_area(w->mArea, static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()),
-                                 static_cast<int>(r.H()));
-  }
+  else
+    w->QueueRepaint(w->mToPaint);
   w->mToPaint.clear();
 }
 

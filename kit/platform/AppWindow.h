@@ -96,6 +96,8 @@ private:
   // drawing them. X11 only; elsewhere GTK repaints the areas queued to it.
   bool CanPaintDirectly() const;
   void PaintDirectly(const std::vector<IRECT>& areas);  // window pixels
+  // Asks GTK to repaint the areas (window pixels) at its next frame.
+  void QueueRepaint(const std::vector<IRECT>& areas);
   void WatchFrameClock(GdkFrameClock* clock);
   void ForgetFrameClock();
   void DropWindowSurface();

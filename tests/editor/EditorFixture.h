@@ -52,6 +52,11 @@ struct EditorFixture : ::testing::Test {
     g->OnMouseDown(x, y, {});
     g->OnMouseUp(x, y, {});
   }
+  // A value set the way the host or a preset would: stored, applied, sent to the editor.
+  void SetFromHost(int paramIdx, double plain) {
+    renderer.Set(paramIdx, plain);
+    plugin.SendParameterValueFromDelegate(paramIdx, plain, false);
+  }
   // The surface pixel at window pixel (x, y) as (A, R, G, B); the surface is opaque.
   kit::IColor Pixel(int x, int y) const { return SurfacePixel(g->GetSurface(), x, y); }
 };

@@ -22,11 +22,10 @@ struct ModViewFixture : EditorFixture {
     Click(814, 20);  // the MOD tab
     recordEdits = true;
   }
-  // An edit made the way the host or a preset would: stored, applied, sent to the editor.
+  // The host's or a preset's value is no edit of the editor's.
   void SetFromHost(int paramIdx, double value) {
     recordEdits = false;
-    renderer.Set(paramIdx, value);
-    plugin.SendParameterValueFromDelegate(paramIdx, value, false);
+    EditorFixture::SetFromHost(paramIdx, value);
     recordEdits = true;
   }
 

@@ -41,11 +41,6 @@ struct MouseRules : EditorFixture {
     g->DrawAll();  // the tabs and the overlay have hit areas once drawn
   }
   void ShowView(float tabX) { Click(tabX, kTabY); }
-  // A value from outside the editor (the host, a preset): stored and shown.
-  void SetFromHost(int param, double plain) {
-    renderer.Set(param, plain);
-    plugin.SendParameterValueFromDelegate(param, plugin.GetParam(param)->GetNormalized(), true);
-  }
   double Param(int param) const { return renderer.Value(param); }
   // The row's view shown and its parameter at the start value.
   void Prepare(const ControlRow& row) {

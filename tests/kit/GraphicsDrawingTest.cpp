@@ -74,7 +74,7 @@ public:
   bool IsDirty() override { return true; }
   IRECT GetDirtyRECT() override { return mPart; }
   bool IsOpaqueIn(const IRECT& a) override {
-    return mOpaque && a.L >= mPart.L && a.T >= mPart.T && a.R <= mPart.R && a.B <= mPart.B;
+    return mOpaque && mPart.Contains(a);
   }
   IColor color = kRed;
 
