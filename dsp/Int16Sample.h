@@ -29,10 +29,12 @@ inline float ReadInt16Linear(const int16_t* cells, int32_t mask, int32_t base, f
   return a + (b - a) * fraction;
 }
 
-// The same read with its delay split ahead: first = base + int(delay) - 1 (the first of the
-// four cells, masked here) and t = delay - int(delay). Hermite4's first steps are exact on cells,
-// so they run on the integers, and the rest runs on values 2^16 times larger: a power-of-two scale
-// does not change how a step rounds.
+// Hermite4 over four cells of a power-of-two ring (mask = size - 1), as samples, for a read
+// `delay` (>= 1) cells past `base` whose delay was split ahead: first = base + int(delay) - 1
+// (the first of the four cells, masked here) and t = delay - int(delay). The same value as
+// Hermite4 of the four FromInt16Sample values, at less cost: Hermite4's first steps are exact on
+// cells, so they run on the integers, and the rest runs on values 2^16 times larger: a
+// power-of-two scale does not change how a step rounds.
 inline float ReadInt16HermiteSplit(const int16_t* cells, int32_t mask, int32_t unmaskedFirst, float t) {
   const int32_t first = unmaskedFirst & mask;
   int32_t xm1, x0, x1, x2;
@@ -59,14 +61,6 @@ inline float ReadInt16HermiteSplit(const int16_t* cells, int32_t mask, int32_t u
   const float c = static_cast<float>(c2);
   constexpr float kHalfCell = 1.0f / 65536.0f;
   return (((a * t - b) * t + c) * t + static_cast<float>(2 * x0)) * kHalfCell;
-}
-
-// Hermite4 over the four cells around `delay` (>= 1) cells past `base` (cells delay - 1 to
-// delay + 2 of a power-of-two ring, mask = size - 1), as samples: the same value as Hermite4 of
-// the four FromInt16Sample values, at less cost.
-inline float ReadInt16Hermite(const int16_t* cells, int32_t mask, int32_t base, float delay) {
-  const int32_t whole = static_cast<int32_t>(delay);
-  return ReadInt16HermiteSplit(cells, mask, base + whole - 1, delay - static_cast<float>(whole));
 }
 
 } // namespace orvelle

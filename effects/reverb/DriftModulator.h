@@ -13,16 +13,10 @@ struct DriftModulator {
   void Restart();
   // Rate for a value that moves about `step` per sample whatever the segment's length.
   void SetStep(float step);
-  // One sample on; at a segment's end draws the next target from SharedRandom (the rate stays
+  // One sample on, in two halves, so that an owner can move many sources before ending any
+  // segment: Move adds the rate and tells whether the segment is over; EndSegment must then
+  // follow before the value is read, and draws the next target from SharedRandom (the rate stays
   // until the next SetStep).
-  void Advance() {
-    if (Move()) {
-      EndSegment();
-    }
-  }
-  // Advance in two halves, for owners that move many sources before ending any segment: Move
-  // adds the rate and tells whether the segment is over; EndSegment must then follow before the
-  // value is read.
   bool Move() {
     mPhase += mRate;
     return mPhase > 1.0f;

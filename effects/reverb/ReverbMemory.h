@@ -56,13 +56,10 @@ struct ReverbMemory {
     return ReadInt16Linear(mMemory, kReverbMemoryMask, mWriteIndex + base, delay);
   }
 
-  // Four-point Hermite read of a line based at `base`, `delay` (>= 1) samples back: the same
-  // value as Hermite4 over the Reads of cells delay - 1 to delay + 2.
-  float ReadHermite(int32_t base, float delay) const {
-    return ReadInt16Hermite(mMemory, kReverbMemoryMask, mWriteIndex + base, delay);
-  }
-  // The same read with its delay split ahead, for a reader that knows its delays before it reads:
-  // first = base + int(delay) - 1, t = delay - int(delay).
+  // Four-point Hermite read of a line based at `base`, `delay` (>= 1) samples back, with the
+  // delay split ahead by a reader that knows its delays before it reads: first = base +
+  // int(delay) - 1, t = delay - int(delay). The same value as Hermite4 over the Reads of cells
+  // delay - 1 to delay + 2.
   float ReadHermiteSplit(int32_t first, float t) const {
     return ReadInt16HermiteSplit(mMemory, kReverbMemoryMask, mWriteIndex + first, t);
   }

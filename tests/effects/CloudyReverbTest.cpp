@@ -137,7 +137,7 @@ TEST(ReverbMemory, HermiteReadIsHermite4OfItsFourCells) {
         const int32_t k = base + static_cast<int32_t>(delay);
         const float t = delay - std::floor(delay);
         const float expected = Hermite4(memory.Read(k - 1), memory.Read(k), memory.Read(k + 1), memory.Read(k + 2), t);
-        ASSERT_EQ(memory.ReadHermite(base, delay), expected)
+        ASSERT_EQ(memory.ReadHermiteSplit(k - 1, t), expected)
             << "write index " << writeIndex << " base " << base << " delay " << delay;
       }
     }

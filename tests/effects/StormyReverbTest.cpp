@@ -56,7 +56,9 @@ TEST(DriftModulator, WandersWithinRangeAtAboutItsStepPerSample) {
     constexpr int kSamples = 400000;
     for (int i = 0; i < kSamples; ++i) {
       drift.SetStep(step); // the rate belongs to the segment, so it is refreshed like a call's
-      drift.Advance();
+      if (drift.Move()) {
+        drift.EndSegment();
+      }
       const float value = drift.Value();
       ASSERT_GE(value, -1.0f);
       ASSERT_LE(value, 1.0f);
